@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "app/run_log.h"
 #include "bench/measurement.h"
 #include "drivers/zip_archive.h"
+#include "runtime/run_log.h"
 #include "support/support_bundle.h"
 #include "support/support_texts.h"
 #include "text/path_text.h"
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         const fs::path work = fs::absolute(argv[3]);
         fs::remove_all(work);
         fs::create_directories(work);
-        app::open_run_log(work / "export_timing.log");
+        runtime::open_run_log(work / "export_timing.log");
 
         // The run's files, as an export after an installation finds them.
         const support::BundleSources sources{

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "app/run_log.h"
 #include "bench/measurement.h"
 #include "drivers/driver_package.h"
 #include "drivers/inf_models.h"
 #include "drivers/safe_extract.h"
+#include "runtime/run_log.h"
 
 extern char** environ;
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         const fs::path prepare_out = work / "prepare";
         const fs::path unzip_out = work / "unzip";
         fs::create_directories(work);
-        app::open_run_log(work / "prepare_timing.log");
+        runtime::open_run_log(work / "prepare_timing.log");
 
         std::vector<double> prepare_times;
         std::vector<double> unzip_times;

@@ -7,15 +7,6 @@
 
 namespace app {
 
-bool is_admin()
-{
-    try {
-        return platform::is_user_admin();
-    } catch (...) {
-        return false;
-    }
-}
-
 std::string elevation_parameters(const std::vector<std::string>& argv)
 {
     return platform::join_windows_arguments(argv);

@@ -1,13 +1,10 @@
 #pragma once
-// Administrator rights: the test at start-up and the elevated relaunch.
+// The elevated relaunch (the administrator test itself is runtime::is_admin).
 
 #include <string>
 #include <vector>
 
 namespace app {
-
-// Whether the process runs with administrator rights; a failing test gives false.
-bool is_admin();
 
 // The parameter text for the elevated start: every element of the program's argument vector, its
 // first included, quoted by the standard Windows rules and joined with blanks.

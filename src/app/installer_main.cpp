@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/printer_installer_app.h"
-#include "app/run_log.h"
+#include "runtime/run_log.h"
 
 namespace app {
 

@@ -8,6 +8,7 @@
 
 #include "app/app_services.h"
 #include "app/elevation.h"
+#include "runtime/admin_rights.h"
 #include "ui/main_window.h"
 
 namespace app {
@@ -22,7 +23,7 @@ struct StartupServices {
         platform::restrict_dll_search();
         platform::hide_console_window();
     };
-    std::function<bool()> is_admin = app::is_admin;
+    std::function<bool()> is_admin = runtime::is_admin;
     std::function<void(const std::vector<std::string>& argv)> run_as_admin = app::run_as_admin;
     std::function<void(const std::string& title, const std::string& text)> show_notice = platform::show_info_box;
     AppServices app;

@@ -7,12 +7,12 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_folders.h"
 #include "app/folder_removal.h"
-#include "app/run_log.h"
 #include "install/input_validation.h"
 #include "install/install_summary.h"
 #include "install/installation_worker.h"
+#include "runtime/app_folders.h"
+#include "runtime/run_log.h"
 #include "support/export_messages.h"
 #include "text/ascii_case.h"
 #include "text/path_text.h"

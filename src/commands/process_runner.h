@@ -29,7 +29,4 @@ CommandResult run_process(const std::vector<std::string>& args, const RunOptions
 // The text as the runner logs a command: elements joined by blanks, without quoting.
 std::string command_line_text(const std::vector<std::string>& args);
 
-// CR LF and lone CR become LF.
-std::string normalize_line_ends(std::string_view text);
-
 }  // namespace commands

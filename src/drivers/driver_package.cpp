@@ -5,11 +5,11 @@
 #include <set>
 #include <system_error>
 
-#include "app/run_log.h"
 #include "commands/install_error.h"
 #include "drivers/architecture.h"
 #include "drivers/inf_models.h"
 #include "drivers/safe_extract.h"
+#include "runtime/run_log.h"
 #include "text/ascii_case.h"
 #include "text/path_text.h"
 
@@ -109,14 +109,14 @@ PreparationResult prepare_drivers(const fs::path& temp_dir, const fs::path& zip_
         throw FileNotFoundError("Driver zip not found at: " + path_utf8(zip_path));
 
     const fs::path copy_path = temp_dir / DRIVER_ZIP_NAME;
-    app::log_info("Copying driver zip to temp dir: " + path_utf8(copy_path));
+    runtime::log_info("Copying driver zip to temp dir: " + path_utf8(copy_path));
     fs::copy_file(zip_path, copy_path, fs::copy_options::overwrite_existing);
 
-    app::log_info("Extracting driver zip");
+    runtime::log_info("Extracting driver zip");
     extract_zip(copy_path, temp_dir);
 
     const std::string arch(architecture);
-    app::log_info("Detected architecture: " + arch);
+    runtime::log_info("Detected architecture: " + arch);
     const std::optional<std::string_view> folder_name = folder_for_architecture(arch);
     if (!folder_name) throw InstallError("Unsupported architecture: " + arch);
 
@@ -136,7 +136,7 @@ PreparationResult prepare_drivers(const fs::path& temp_dir, const fs::path& zip_
     if (names.empty()) throw InstallError("No printer models were discovered in: " + path_utf8(result.driver_dir));
 
     result.models.assign(names.begin(), names.end());
-    app::log_info("Found " + std::to_string(result.models.size()) + " models in driver directory " +
+    runtime::log_info("Found " + std::to_string(result.models.size()) + " models in driver directory " +
                   path_utf8(result.driver_dir));
     return result;
 }

@@ -3,8 +3,8 @@
 #include <optional>
 #include <set>
 
-#include "app/run_log.h"
 #include "drivers/text_decoding.h"
+#include "runtime/run_log.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
 #include "text/whitespace.h"
@@ -89,7 +89,7 @@ void collect_model_names(std::string_view text, std::set<std::string>& names)
 void warn_unparsed(const std::filesystem::path& inf_path, std::string_view reason) noexcept
 {
     try {
-        app::log_warning("Failed to parse INF " + text::path_utf8(inf_path) + ": " + std::string(reason));
+        runtime::log_warning("Failed to parse INF " + text::path_utf8(inf_path) + ": " + std::string(reason));
     } catch (...) {
         // Out of memory for the message itself: the caller still gets its names.
     }

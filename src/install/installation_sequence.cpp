@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "app/run_log.h"
 #include "commands/install_error.h"
 #include "install/print_commands.h"
 #include "install/registry_templates.h"
+#include "runtime/run_log.h"
 
 namespace install {
 
@@ -44,7 +44,7 @@ void install_printer_job(const InstallJob& job, const InstallContext& context)
             create_lpr_port(job.port_name, job.host, job.queue_name);
         }
     } else {
-        app::log_info("Port '" + job.port_name + "' already exists; reusing it.");
+        runtime::log_info("Port '" + job.port_name + "' already exists; reusing it.");
     }
 
     status("Staging printer driver...");
@@ -80,7 +80,7 @@ void install_printer_job(const InstallJob& job, const InstallContext& context)
     if (templates_imported) {
         status("Verifying printer state...");
     } else {
-        app::log_info("Registry templates were not imported; only runtime printer attributes were applied.");
+        runtime::log_info("Registry templates were not imported; only runtime printer attributes were applied.");
     }
 
     status("Final verification...");

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "app/run_log.h"
 #include "install/install_summary.h"
+#include "runtime/run_log.h"
 #include "text/path_text.h"
 
 namespace install {
@@ -12,7 +12,7 @@ InstallOutcome failed_installation(const InstallJob& job, const std::exception& 
                                    const std::filesystem::path& log_file_path)
 {
     const std::string message = error.what();
-    app::log_error("Installation failed: " + message, error);
+    runtime::log_error("Installation failed: " + message, error);
     return {false, "Installation failed:\n" + message + "\n\nLog: " + text::path_utf8(log_file_path),
             failed_summary(job, message, log_file_path)};
 }

@@ -6,10 +6,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/run_log.h"
 #include "commands/install_error.h"
 #include "commands/process_runner.h"
 #include "drivers/text_decoding.h"
+#include "runtime/run_log.h"
+#include "text/line_ends.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
 
@@ -39,7 +40,7 @@ std::string registry_file_bytes(std::string_view text)
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
     };
-    for (const char16_t unit : text::to_utf16(commands::normalize_line_ends(text))) {
+    for (const char16_t unit : text::to_utf16(text::normalize_line_ends(text))) {
         if (unit == u'\n') append_unit(u'\r');
         append_unit(unit);
     }
@@ -98,7 +99,7 @@ void replace_and_rename(const std::filesystem::path& file_path1, const std::file
             process_file(file_path2, new_file_name2, search_string, replace_value, temp_dir);
         import_registry_file(first);
         import_registry_file(second);
-        app::log_info("Imported registry files: " + text::path_utf8(first) + ", " + text::path_utf8(second));
+        runtime::log_info("Imported registry files: " + text::path_utf8(first) + ", " + text::path_utf8(second));
     } catch (const std::exception& error) {
         std::throw_with_nested(commands::InstallError(std::string("Registry import failed: ") + error.what()));
     }
@@ -110,7 +111,7 @@ bool import_registry_templates(std::string_view printer_name, const std::filesys
     const std::filesystem::path user_template = temp_dir / text::utf8_path(USER_TEMPLATE_NAME);
     std::error_code ignored;
     if (!std::filesystem::exists(machine_template, ignored) || !std::filesystem::exists(user_template, ignored)) {
-        app::log_info("Registry templates not found; skipping registry import.");
+        runtime::log_info("Registry templates not found; skipping registry import.");
         return false;
     }
     replace_and_rename(machine_template, user_template, TEMPLATE_PLACEHOLDER, printer_name, "HKLM", "HKCU", temp_dir);

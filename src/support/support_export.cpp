@@ -1,6 +1,6 @@
 #include "support/support_export.h"
 
-#include "app/app_folders.h"
+#include "runtime/app_folders.h"
 #include "support/printer_snapshot.h"
 #include "support/support_bundle.h"
 
@@ -24,7 +24,7 @@ std::filesystem::path create_support_bundle(const std::filesystem::path& destina
 
 std::string default_support_file_name(std::chrono::system_clock::time_point now)
 {
-    return "printer_support_files_" + app::file_name_timestamp(now) + ".zip";
+    return "printer_support_files_" + runtime::file_name_timestamp(now) + ".zip";
 }
 
 SaveDialogValues support_save_dialog(const std::filesystem::path& support_dir,

@@ -5,11 +5,12 @@
 #include <ctime>
 #include <vector>
 
-#include "app/elevation.h"
-#include "app/version.h"
 #include "commands/process_runner.h"
 #include "platform/platform.h"
+#include "runtime/admin_rights.h"
+#include "runtime/version.h"
 #include "support/build_runtime.h"
+#include "text/line_ends.h"
 #include "text/path_text.h"
 #include "text/whitespace.h"
 
@@ -39,7 +40,7 @@ EnvironmentFacts gather_environment_facts(const std::filesystem::path& app_dir, 
         .runtime = std::string(BUILD_RUNTIME),
         .executable = platform::executable_path(),
         .unpacked_resources_dir = {},
-        .admin = app::is_admin(),
+        .admin = runtime::is_admin(),
         .app_dir = app_dir,
         .temp_dir = temp_dir,
     };
@@ -66,7 +67,7 @@ std::string summary_text(const SummaryFacts& facts, std::chrono::system_clock::t
     return joined_lines({
         "QEL Printer Installer Support file",
         "Created: " + created_timestamp(created),
-        std::string("App version: ") + app::APP_VERSION,
+        std::string("App version: ") + runtime::APP_VERSION,
         "",
         facts.last_install_summary,
         "",
@@ -99,7 +100,7 @@ std::string environment_text(const EnvironmentFacts& facts)
 
 std::string with_crlf(std::string_view text)
 {
-    const std::string lf = commands::normalize_line_ends(text);
+    const std::string lf = text::normalize_line_ends(text);
     std::string out;
     out.reserve(lf.size() + lf.size() / 16);
     for (const char c : lf) {

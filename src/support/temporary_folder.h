@@ -6,13 +6,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/app_folders.h"
+#include "runtime/app_folders.h"
 
 namespace support {
 
 class TemporaryFolder {
 public:
-    explicit TemporaryFolder(std::string_view prefix) : path_(app::create_private_temp_dir(prefix)) {}
+    explicit TemporaryFolder(std::string_view prefix) : path_(runtime::create_private_temp_dir(prefix)) {}
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     ~TemporaryFolder()

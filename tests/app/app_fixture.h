@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/printer_installer_app.h"
-#include "app/run_log.h"
+#include "fixtures/captured_log.h"
+#include "fixtures/environment_override.h"
+#include "fixtures/fake_main_window.h"
+#include "fixtures/scratch_folder.h"
 #include "platform/platform.h"
-#include "support/captured_log.h"
-#include "support/environment_override.h"
-#include "support/fake_main_window.h"
-#include "support/scratch_folder.h"
+#include "runtime/run_log.h"
 #include "text/path_text.h"
 
 namespace testing_support {
@@ -65,7 +65,7 @@ public:
     {
         finish_workers();
         app.reset();
-        app::close_run_log();
+        runtime::close_run_log();
     }
 
     // --- What the run will meet; change before start() ---

@@ -82,7 +82,7 @@ TEST(InstallerMain, ElevatedItRunsTheWindowUntilClosedAndClosesTheLog)
     const auto lines = testing_support::log_lines_of(log_file);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with("INFO: Cleaned up temp dir: ")) << lines.back();
-    app::log_info("after the run");
+    runtime::log_info("after the run");
     EXPECT_EQ(testing_support::log_lines_of(log_file), lines) << "the log was closed on the way out";
 }
 

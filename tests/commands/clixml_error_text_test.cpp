@@ -5,8 +5,8 @@
 
 #include "commands/clixml_error_text.h"
 #include "commands/process_runner.h"
+#include "fixtures/captured_log.h"
 #include "platform/platform.h"
-#include "support/captured_log.h"
 #include "text/path_text.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "commands/process_runner.h"
+#include "fixtures/captured_log.h"
 #include "platform/platform.h"
-#include "support/captured_log.h"
 #include "text/path_text.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "commands/install_error.h"
+#include "fixtures/captured_log.h"
+#include "fixtures/scratch_folder.h"
+#include "fixtures/zip_fixture.h"
 #include "platform/platform.h"
-#include "support/captured_log.h"
-#include "support/scratch_folder.h"
-#include "support/zip_fixture.h"
 #include "text/path_text.h"
 
 namespace {

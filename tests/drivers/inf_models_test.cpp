@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "drivers/inf_models.h"
-#include "support/captured_log.h"
-#include "support/scratch_folder.h"
+#include "fixtures/captured_log.h"
+#include "fixtures/scratch_folder.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "drivers/text_decoding.h"
-#include "support/scratch_folder.h"
+#include "fixtures/scratch_folder.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
 

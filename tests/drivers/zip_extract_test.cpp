@@ -15,9 +15,9 @@
 #include "commands/install_error.h"
 #include "drivers/safe_extract.h"
 #include "drivers/zip_archive.h"
+#include "fixtures/scratch_folder.h"
+#include "fixtures/zip_fixture.h"
 #include "platform/platform.h"
-#include "support/scratch_folder.h"
-#include "support/zip_fixture.h"
 #include "text/path_text.h"
 
 namespace {

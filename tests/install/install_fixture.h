@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "commands/powershell.h"
+#include "fixtures/captured_log.h"
+#include "fixtures/scratch_folder.h"
 #include "install/install_job.h"
 #include "install/installation_sequence.h"
 #include "platform/platform.h"
 #include "printsim/printsim_fixture.h"
 #include "printsim/restart_spooler_script.h"
-#include "support/captured_log.h"
-#include "support/scratch_folder.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
 

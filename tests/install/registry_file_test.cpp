@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "commands/install_error.h"
+#include "fixtures/captured_log.h"
+#include "fixtures/scratch_folder.h"
 #include "install/registry_templates.h"
-#include "support/captured_log.h"
-#include "support/scratch_folder.h"
 #include "text/path_text.h"
 
 namespace {
@@ -123,7 +123,7 @@ TEST(RegistryTemplates, UserTemplateReadFailureComesAfterTheMachineFileAndBefore
                                   text::path_utf8(folder.path() / "mx_pp2.txt") + "': ";
         EXPECT_EQ(std::string(e.what()).rfind("Registry import failed: " + inner, 0), 0u) << e.what();
         // The description shows the wrapper, the read error and the system's error beneath it.
-        const std::string description = app::describe_error(e);
+        const std::string description = runtime::describe_error(e);
         EXPECT_EQ(description.rfind("Error: Registry import failed: " + inner, 0), 0u) << description;
         EXPECT_NE(description.find("\nCaused by: " + inner), std::string::npos) << description;
         EXPECT_EQ(std::count(description.begin(), description.end(), '\n'), 2) << description;

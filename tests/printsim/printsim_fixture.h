@@ -18,9 +18,9 @@
 #include <string>
 #include <system_error>
 
+#include "fixtures/scratch_folder.h"
 #include "platform/platform.h"
 #include "printsim/printsim_state.h"
-#include "support/scratch_folder.h"
 #include "text/path_text.h"
 
 namespace testing_support {

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/run_log.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
+#include "runtime/run_log.h"
 #include "text/path_text.h"
 #include "ui/lanczos_resampler.h"
 #include "ui/win32/dpi_scale.h"
@@ -38,9 +38,9 @@ void report_unexpected(const std::exception* error) noexcept
     try {
         constexpr const char* MESSAGE = "Unexpected error in the window";
         if (error != nullptr) {
-            app::log_error(MESSAGE, *error);
+            runtime::log_error(MESSAGE, *error);
         } else {
-            app::log_write(app::LogLevel::error, MESSAGE);
+            runtime::log_write(runtime::LogLevel::error, MESSAGE);
         }
     } catch (...) {
     }

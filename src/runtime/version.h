@@ -1,7 +1,7 @@
 #pragma once
 
-namespace app {
+namespace runtime {
 
 inline constexpr const char* APP_VERSION = "2026.04.09.2";
 
-}  // namespace app
+}  // namespace runtime

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace runtime {
 
 // The base of the application folder: ProgramData, else LOCALAPPDATA, else the temporary folder;
 // a variable that is set but empty counts as unset.
@@ -40,4 +40,4 @@ std::filesystem::path create_private_temp_dir(std::string_view prefix);
 // The run's own temporary folder prefix.
 inline constexpr std::string_view RUN_TEMP_PREFIX = "qel_printer_installer_";
 
-}  // namespace app
+}  // namespace runtime

@@ -4,9 +4,9 @@
 #include <ctime>
 #include <string>
 
-#include "app/elevation.h"
 #include "export_fixture.h"
 #include "platform/platform.h"
+#include "runtime/admin_rights.h"
 #include "support/support_export.h"
 #include "support/support_texts.h"
 #include "text/path_text.h"
@@ -153,7 +153,7 @@ TEST(EnvironmentFacts, ComeFromTheEnvironmentAndThePlatformLayer)
     EXPECT_EQ(facts.machine, platform::machine_type());
     EXPECT_EQ(facts.processor, platform::processor_description());
     EXPECT_EQ(facts.executable, platform::executable_path());
-    EXPECT_EQ(facts.admin, app::is_admin());
+    EXPECT_EQ(facts.admin, runtime::is_admin());
     EXPECT_FALSE(facts.runtime.empty());
     EXPECT_EQ(facts.app_dir, app_dir);
     EXPECT_EQ(facts.temp_dir, temp_dir);

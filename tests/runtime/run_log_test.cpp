@@ -4,10 +4,10 @@
 #include <set>
 #include <thread>
 
-#include "app/run_log.h"
 #include "commands/install_error.h"
+#include "fixtures/captured_log.h"
 #include "platform/platform.h"
-#include "support/captured_log.h"
+#include "runtime/run_log.h"
 
 namespace {
 
@@ -21,33 +21,33 @@ TEST(RunLog, RecordLayoutWithMillisecondsAndContinuationLines)
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d,123", t.tm_year + 1900, t.tm_mon + 1,
                   t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 
-    EXPECT_EQ(app::format_log_record(app::LogLevel::info, "Installer started", when, "\r\n"),
+    EXPECT_EQ(runtime::format_log_record(runtime::LogLevel::info, "Installer started", when, "\r\n"),
               std::string(stamp) + " INFO: Installer started\r\n");
-    EXPECT_EQ(app::format_log_record(app::LogLevel::debug, "first\nsecond\r\nthird", when, "\r\n"),
+    EXPECT_EQ(runtime::format_log_record(runtime::LogLevel::debug, "first\nsecond\r\nthird", when, "\r\n"),
               std::string(stamp) + " DEBUG: first\r\nsecond\r\nthird\r\n");
-    EXPECT_EQ(app::format_log_record(app::LogLevel::warning, "w", when, "\n"), std::string(stamp) + " WARNING: w\n");
+    EXPECT_EQ(runtime::format_log_record(runtime::LogLevel::warning, "w", when, "\n"), std::string(stamp) + " WARNING: w\n");
 }
 
 TEST(RunLog, CharactersOutsideTheCodePageBecomeEscapes)
 {
     // Broken UTF-8 can only come from a program's output; it is kept visible, never dropped.
-    EXPECT_EQ(app::encode_for_log("ok \xFF"), "ok \\xff");
+    EXPECT_EQ(runtime::encode_for_log("ok \xFF"), "ok \\xff");
     if (platform::is_windows()) {
         // Wine and western Windows use code page 1252.
-        EXPECT_EQ(app::encode_for_log("caf\xC3\xA9"), "caf\xE9");
-        EXPECT_EQ(app::encode_for_log("\xC4\x80"), "\\u0100");
-        EXPECT_EQ(app::encode_for_log("\xF0\x9F\x96\xA8"), "\\U0001f5a8");
-        EXPECT_EQ(app::encode_for_log("\xE4\xB8\xAD"), "\\u4e2d");
+        EXPECT_EQ(runtime::encode_for_log("caf\xC3\xA9"), "caf\xE9");
+        EXPECT_EQ(runtime::encode_for_log("\xC4\x80"), "\\u0100");
+        EXPECT_EQ(runtime::encode_for_log("\xF0\x9F\x96\xA8"), "\\U0001f5a8");
+        EXPECT_EQ(runtime::encode_for_log("\xE4\xB8\xAD"), "\\u4e2d");
     } else {
-        EXPECT_EQ(app::encode_for_log("caf\xC3\xA9 \xE4\xB8\xAD"), "caf\xC3\xA9 \xE4\xB8\xAD");
+        EXPECT_EQ(runtime::encode_for_log("caf\xC3\xA9 \xE4\xB8\xAD"), "caf\xC3\xA9 \xE4\xB8\xAD");
     }
 }
 
 TEST(RunLog, WritesLinesWithLevelsAndErrorDescriptions)
 {
     const CapturedLog log;
-    app::log_debug("Running process: x");
-    app::log_info("two\nlines");
+    runtime::log_debug("Running process: x");
+    runtime::log_info("two\nlines");
     try {
         try {
             throw std::runtime_error("access denied");
@@ -55,7 +55,7 @@ TEST(RunLog, WritesLinesWithLevelsAndErrorDescriptions)
             std::throw_with_nested(commands::InstallError("Registry import failed: access denied"));
         }
     } catch (const std::exception& e) {
-        app::log_error("Installation failed: Registry import failed: access denied", e);
+        runtime::log_error("Installation failed: Registry import failed: access denied", e);
     }
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                "DEBUG: Running process: x",
@@ -74,11 +74,11 @@ TEST(RunLog, WritesLinesWithLevelsAndErrorDescriptions)
 TEST(RunLog, ReopeningAppendsAndClosedLogDropsLines)
 {
     const CapturedLog log;
-    app::log_info("first run");
-    app::open_run_log(log.file());
-    app::log_info("second run");
-    app::close_run_log();
-    app::log_info("after close");
+    runtime::log_info("first run");
+    runtime::open_run_log(log.file());
+    runtime::log_info("second run");
+    runtime::close_run_log();
+    runtime::log_info("after close");
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"INFO: first run", "INFO: second run"}));
 }
 
@@ -91,7 +91,7 @@ TEST(RunLog, LinesOfManyThreadsNeverMix)
     for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([t] {
             const std::string body(200, static_cast<char>('a' + t));
-            for (int i = 0; i < LINES; ++i) app::log_info(std::to_string(t) + ":" + std::to_string(i) + ":" + body);
+            for (int i = 0; i < LINES; ++i) runtime::log_info(std::to_string(t) + ":" + std::to_string(i) + ":" + body);
         });
     }
     for (std::thread& thread : threads) thread.join();

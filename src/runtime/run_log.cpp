@@ -1,4 +1,4 @@
-#include "app/run_log.h"
+#include "runtime/run_log.h"
 
 #include <array>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "text/path_text.h"
 #include "text/utf8.h"
 
-namespace app {
+namespace runtime {
 namespace {
 
 std::string_view level_name(LogLevel level)
@@ -161,4 +161,4 @@ void log_error(std::string_view message, const std::exception& error)
     the_log().write(LogLevel::error, record);
 }
 
-}  // namespace app
+}  // namespace runtime

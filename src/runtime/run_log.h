@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace runtime {
 
 enum class LogLevel { debug, info, warning, error };
 
@@ -38,4 +38,4 @@ inline void log_warning(std::string_view message) { log_write(LogLevel::warning,
 // An ERROR line followed by the error's description on the next lines.
 void log_error(std::string_view message, const std::exception& error);
 
-}  // namespace app
+}  // namespace runtime

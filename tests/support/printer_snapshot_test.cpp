@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "export_fixture.h"
+#include "fixtures/scratch_folder.h"
 #include "platform/platform.h"
 #include "printsim/printsim_fixture.h"
 #include "support/printer_snapshot.h"
-#include "support/scratch_folder.h"
 #include "text/path_text.h"
 
 namespace {

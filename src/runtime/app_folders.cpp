@@ -1,15 +1,15 @@
-#include "app/app_folders.h"
+#include "runtime/app_folders.h"
 
 #include <array>
 #include <cstdio>
 #include <system_error>
 
-#include "app/run_log.h"
-#include "app/version.h"
 #include "platform/platform.h"
+#include "runtime/run_log.h"
+#include "runtime/version.h"
 #include "text/path_text.h"
 
-namespace app {
+namespace runtime {
 
 namespace fs = std::filesystem;
 
@@ -72,4 +72,4 @@ fs::path create_private_temp_dir(std::string_view prefix)
     return dir;
 }
 
-}  // namespace app
+}  // namespace runtime

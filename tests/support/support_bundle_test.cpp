@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/run_log.h"
 #include "export_fixture.h"
+#include "fixtures/captured_log.h"
+#include "fixtures/scratch_folder.h"
 #include "platform/platform.h"
 #include "printsim/printsim_fixture.h"
-#include "support/captured_log.h"
-#include "support/scratch_folder.h"
+#include "runtime/run_log.h"
 #include "support/support_bundle.h"
 #include "support/support_export.h"
 #include "support/support_texts.h"
@@ -207,7 +207,7 @@ TEST(CreateSupportBundle, CollectsTheTextsAndTheLogWithEveryLineWrittenUpToTheEx
         .temp_dir = run.sources.run_temp_dir,
         .resource_dir = run.sources.resource_dir,
     };
-    app::log_info("Creating support file...");
+    runtime::log_info("Creating support file...");
 
     EXPECT_EQ(support::create_support_bundle(run.destination, inputs), run.destination);
 

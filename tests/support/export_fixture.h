@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "drivers/zip_archive.h"
+#include "fixtures/environment_override.h"
+#include "fixtures/scratch_folder.h"
 #include "platform/platform.h"
-#include "support/environment_override.h"
-#include "support/scratch_folder.h"
 #include "text/path_text.h"
 
 namespace support_testing {

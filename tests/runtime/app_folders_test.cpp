@@ -2,12 +2,12 @@
 
 #include <regex>
 
-#include "app/app_folders.h"
-#include "app/run_log.h"
-#include "app/version.h"
+#include "fixtures/captured_log.h"
+#include "fixtures/environment_override.h"
 #include "platform/platform.h"
-#include "support/environment_override.h"
-#include "support/captured_log.h"
+#include "runtime/app_folders.h"
+#include "runtime/run_log.h"
+#include "runtime/version.h"
 #include "text/path_text.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(AppFolders, BaseFolderPrefersProgramDataThenLocalAppDataThenTemp)
         {"", "", temp},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::choose_base_folder(c.program_data, c.local_app_data, temp), c.expected);
+        EXPECT_EQ(runtime::choose_base_folder(c.program_data, c.local_app_data, temp), c.expected);
     }
 }
 
@@ -41,7 +41,7 @@ TEST(AppFolders, LogFileNameCarriesTheLocalTimestamp)
     char expected[128];
     std::snprintf(expected, sizeof expected, "install_%04d%02d%02d_%02d%02d%02d.log", t.tm_year + 1900,
                   t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    EXPECT_EQ(app::log_file_name(when), expected);
+    EXPECT_EQ(runtime::log_file_name(when), expected);
 }
 
 using testing_support::EnvironmentOverride;
@@ -52,9 +52,9 @@ TEST(AppFolders, SetupLoggingCreatesFoldersAndWritesTheFirstTwoLines)
     const EnvironmentOverride program_data("ProgramData", "");
     const EnvironmentOverride local_app_data("LOCALAPPDATA", text::path_utf8(base.path()));
 
-    const app::LogSetup setup = app::setup_logging();
-    app::log_info("third");
-    app::close_run_log();
+    const runtime::LogSetup setup = runtime::setup_logging();
+    runtime::log_info("third");
+    runtime::close_run_log();
 
     EXPECT_EQ(setup.app_dir, base.path() / "QEL" / "PrinterInstaller");
     EXPECT_EQ(setup.log_file_path.parent_path(), setup.app_dir / "Logs");
@@ -70,8 +70,8 @@ TEST(AppFolders, SetupLoggingCreatesFoldersAndWritesTheFirstTwoLines)
 
 TEST(AppFolders, PrivateTempFolderHasARandomNameAndOnlyTheOwnerMayEnter)
 {
-    const fs::path first = app::create_private_temp_dir(app::RUN_TEMP_PREFIX);
-    const fs::path second = app::create_private_temp_dir(app::RUN_TEMP_PREFIX);
+    const fs::path first = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
+    const fs::path second = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
     EXPECT_NE(first, second);
     for (const fs::path& dir : {first, second}) {
         EXPECT_TRUE(fs::equivalent(dir.parent_path(), platform::system_temp_dir()));
