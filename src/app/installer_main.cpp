@@ -28,7 +28,7 @@ int run_installer(const std::vector<std::string>& argv, const MainWindowFactory&
         installer.emplace(*window, services.app);
     } catch (const std::exception& error) {
         // No log may exist yet, so the operator hears of it in a box.
-        log_error(std::string("Start-up failed: ") + error.what(), error);
+        runtime::log_error(std::string("Start-up failed: ") + error.what(), error);
         const std::string text = std::string("The installer could not start:\n") + error.what();
         try {
             if (window) window->show_error_box(WINDOW_TITLE, text);
@@ -36,13 +36,13 @@ int run_installer(const std::vector<std::string>& argv, const MainWindowFactory&
         } catch (...) {
             // Nothing is left to report it with.
         }
-        close_run_log();
+        runtime::close_run_log();
         return 1;
     }
     window->run_event_loop();
     installer.reset();
     window.reset();
-    close_run_log();
+    runtime::close_run_log();
     return 0;
 }
 

@@ -40,12 +40,12 @@ PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices servi
     root_.set_event_handler(this);
     try {
         root_.set_min_size(MIN_WIDTH, MIN_HEIGHT);
-        const LogSetup logging = setup_logging();
+        const runtime::LogSetup logging = runtime::setup_logging();
         state_.app_dir = logging.app_dir;
         state_.log_file_path = logging.log_file_path;
         state_.support_dir = state_.app_dir / "SupportFiles";
         fs::create_directories(state_.support_dir);
-        state_.temp_dir = create_private_temp_dir(RUN_TEMP_PREFIX);
+        state_.temp_dir = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
         try {
             configure_styles();
             create_widgets();
@@ -58,7 +58,7 @@ PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices servi
                 try {
                     root_.set_icon(icon);
                 } catch (...) {
-                    log_warning("Failed to set iconbitmap");
+                    runtime::log_warning("Failed to set iconbitmap");
                 }
             }
 
@@ -107,9 +107,9 @@ void PrinterInstallerApp::cleanup()
     cleaned_up_ = true;
     try {
         remove_folder_tree(state_.temp_dir);
-        log_info("Cleaned up temp dir: " + text::path_utf8(state_.temp_dir));
+        runtime::log_info("Cleaned up temp dir: " + text::path_utf8(state_.temp_dir));
     } catch (const std::exception& error) {
-        log_warning(std::string("Cleanup failed: ") + error.what());
+        runtime::log_warning(std::string("Cleanup failed: ") + error.what());
     }
 }
 
@@ -138,7 +138,7 @@ std::optional<ui::Image> PrinterInstallerApp::load_logo_image()
         if (!fs::exists(file)) return std::nullopt;
         return ui::resize_lanczos3(root_.decode_image(file), LOGO_WIDTH, LOGO_HEIGHT);
     } catch (const std::exception& error) {
-        log_warning(std::string("Failed to load logo image: ") + error.what());
+        runtime::log_warning(std::string("Failed to load logo image: ") + error.what());
         return std::nullopt;
     }
 }
@@ -192,7 +192,7 @@ void PrinterInstallerApp::reset_fields(bool clear_model_selection)
 
 void PrinterInstallerApp::set_status(const std::string& text)
 {
-    log_info(text);
+    runtime::log_info(text);
     state_.status_var = text;
     show_status_var();
 }
@@ -242,7 +242,7 @@ void PrinterInstallerApp::prepare_drivers_async()
         services_.start_worker([context = WorkerContext{handoff_, this}, prepare = services_.prepare_drivers,
                                 temp_dir = state_.temp_dir] { _prepare_drivers_worker(context, prepare, temp_dir); });
     } catch (const std::exception& error) {
-        log_error(std::string("Error preparing drivers: ") + error.what(), error);
+        runtime::log_error(std::string("Error preparing drivers: ") + error.what(), error);
         _on_driver_prep_failed(error.what());
     }
 }
@@ -258,10 +258,10 @@ void PrinterInstallerApp::_prepare_drivers_worker(const WorkerContext& context, 
         return;
     } catch (const std::exception& error) {
         failure = error.what();
-        log_error("Error preparing drivers: " + failure, error);
+        runtime::log_error("Error preparing drivers: " + failure, error);
     } catch (...) {
         failure = "Unknown error";
-        log_error("Error preparing drivers: " + failure, std::runtime_error(failure));
+        runtime::log_error("Error preparing drivers: " + failure, std::runtime_error(failure));
     }
     try {
         context.handoff->post([app = context.app, failure] { app->_on_driver_prep_failed(failure); });
@@ -306,7 +306,7 @@ void PrinterInstallerApp::open_log_folder()
         if (services_.is_windows()) root_.open_folder(folder);
         else show_message("Logs are stored in: " + text::path_utf8(folder));
     } catch (const std::exception& error) {
-        log_warning(std::string("Failed to open log folder: ") + error.what());
+        runtime::log_warning(std::string("Failed to open log folder: ") + error.what());
         show_error("Unable to open the log folder.\n\nLocation: " + text::path_utf8(folder));
     }
 }
@@ -315,7 +315,7 @@ void PrinterInstallerApp::ui_status(const std::string& text) { post_status(Worke
 
 void PrinterInstallerApp::post_status(const WorkerContext& context, const std::string& text)
 {
-    log_info(text);
+    runtime::log_info(text);
     context.handoff->post([app = context.app, text] { app->_set_status_and_progress(text); });
 }
 
@@ -446,7 +446,7 @@ void PrinterInstallerApp::export_support_bundle()
         start_busy(std::string(support::EXPORT_STATUS));
         start_export_worker(*destination, inputs);
     } catch (const std::exception& error) {
-        log_error(support::export_failure_log_message(error.what()), error);
+        runtime::log_error(support::export_failure_log_message(error.what()), error);
         if (state_.export_in_progress) {
             _on_export_failed(error.what());
         } else {
@@ -486,10 +486,10 @@ void PrinterInstallerApp::start_export_worker(const fs::path& destination, const
             return;
         } catch (const std::exception& error) {
             failure = error.what();
-            log_error(support::export_failure_log_message(failure), error);
+            runtime::log_error(support::export_failure_log_message(failure), error);
         } catch (...) {
             failure = "Unknown error";
-            log_error(support::export_failure_log_message(failure), std::runtime_error(failure));
+            runtime::log_error(support::export_failure_log_message(failure), std::runtime_error(failure));
         }
         try {
             context.handoff->post([app = context.app, failure] { app->_on_export_failed(failure); });
