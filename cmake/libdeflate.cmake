@@ -1,0 +1,16 @@
+# libdeflate as the target qel::libdeflate. vcpkg's port installs a CMake package; Debian's
+# libdeflate-dev and the MinGW build of scripts/setup-deps install only the header and the library.
+if(NOT TARGET qel::libdeflate)
+  add_library(qel::libdeflate INTERFACE IMPORTED GLOBAL)
+  find_package(libdeflate CONFIG QUIET)
+  if(TARGET libdeflate::libdeflate_static)
+    target_link_libraries(qel::libdeflate INTERFACE libdeflate::libdeflate_static)
+  elseif(TARGET libdeflate::libdeflate_shared)
+    target_link_libraries(qel::libdeflate INTERFACE libdeflate::libdeflate_shared)
+  else()
+    find_path(QEL_LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+    find_library(QEL_LIBDEFLATE_LIBRARY NAMES deflate deflatestatic REQUIRED)
+    target_include_directories(qel::libdeflate INTERFACE "${QEL_LIBDEFLATE_INCLUDE_DIR}")
+    target_link_libraries(qel::libdeflate INTERFACE "${QEL_LIBDEFLATE_LIBRARY}")
+  endif()
+endif()
