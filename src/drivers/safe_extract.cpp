@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/install_error.h"
+#include "drivers/member_inflater.h"
 #include "drivers/zip_archive.h"
 #include "text/ascii_case.h"
 #include "text/path_text.h"
@@ -311,10 +312,15 @@ public:
     {
         try {
             std::vector<char> buffer(READ_BUFFER_SIZE);
+            MemberInflater inflater(WHOLE_MEMBER_MEMORY);
             while (!failed_.load(std::memory_order_relaxed)) {
                 const std::size_t next = next_.fetch_add(1);
                 if (next >= files_.size()) break;
-                extract(reader, files_[next], buffer);
+                if (inflater.takes(files_[next].entry)) {
+                    extract_whole(reader, files_[next], inflater);
+                } else {
+                    extract(reader, files_[next], buffer);
+                }
             }
         } catch (...) {
             fail(std::current_exception());
@@ -345,12 +351,47 @@ private:
         while (const std::size_t got = member.read(buffer)) {
             if (failed_.load(std::memory_order_relaxed)) return;
             written += got;
-            if (written > file.entry.size) damaged(reader, file, "it holds more than the");
+            if (written > file.entry.size) damaged(reader, file, more_than_declared(file));
             if (!out.write(buffer.data(), static_cast<std::streamsize>(got))) write_failed(file.target);
         }
-        if (written != file.entry.size) damaged(reader, file, "it holds less than the");
+        if (written != file.entry.size) damaged(reader, file, less_than_declared(file));
         out.close();
         if (!out) write_failed(file.target);
+    }
+
+    // The member is inflated and checked before its file is created, so a damaged one leaves none.
+    void extract_whole(const ZipReader& reader, const FileJob& file, MemberInflater& inflater)
+    {
+        const MemberInflater::Result inflated = inflater.inflate(reader, file.entry);
+        switch (inflated.outcome) {
+        case MemberInflater::Outcome::complete:
+            break;
+        case MemberInflater::Outcome::too_long:
+            damaged(reader, file, more_than_declared(file));
+        case MemberInflater::Outcome::too_short:
+            damaged(reader, file, less_than_declared(file));
+        case MemberInflater::Outcome::bad_crc:
+            damaged(reader, file, "its CRC-32 differs from the one it declares");
+        case MemberInflater::Outcome::bad_data:
+            damaged(reader, file, "its Deflate data is invalid");
+        }
+        if (failed_.load(std::memory_order_relaxed)) return;
+        std::ofstream out = create_file(file);
+        if (!out.write(inflated.bytes.data(), static_cast<std::streamsize>(inflated.bytes.size()))) {
+            write_failed(file.target);
+        }
+        out.close();
+        if (!out) write_failed(file.target);
+    }
+
+    static std::string more_than_declared(const FileJob& file)
+    {
+        return "it holds more than the " + std::to_string(file.entry.size) + " bytes it declares";
+    }
+
+    static std::string less_than_declared(const FileJob& file)
+    {
+        return "it holds less than the " + std::to_string(file.entry.size) + " bytes it declares";
     }
 
     // The plan has refused every clash it can see; this catches names that only the file system
@@ -370,8 +411,7 @@ private:
     [[noreturn]] static void damaged(const ZipReader& reader, const FileJob& file, std::string_view why)
     {
         throw ZipError("ZIP member \"" + shown_name(file.entry.name) + "\" of \"" + text::path_utf8(reader.path()) +
-                       "\" is damaged: " + std::string(why) + " " + std::to_string(file.entry.size) +
-                       " bytes it declares");
+                       "\" is damaged: " + std::string(why));
     }
 
     [[noreturn]] static void write_failed(const std::filesystem::path& target)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "drivers/deflated_file_source.h"
 #include "text/path_text.h"
 
 namespace drivers {
@@ -137,6 +138,8 @@ ZipEntry ZipReader::entry(std::uint64_t index) const
     if ((st.valid & ZIP_STAT_COMP_SIZE) != 0) entry.compressed_size = st.comp_size;
     if ((st.valid & ZIP_STAT_COMP_METHOD) != 0) entry.compression_method = st.comp_method;
     if ((st.valid & ZIP_STAT_MTIME) != 0) entry.mtime = st.mtime;
+    if ((st.valid & ZIP_STAT_CRC) != 0) entry.crc = st.crc;
+    entry.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method != ZIP_EM_NONE;
     entry.host_system = host;
     entry.external_attributes = attributes;
     return entry;
@@ -146,6 +149,14 @@ ZipMemberReader ZipReader::open_member(const ZipEntry& entry) const
 {
     std::string context = "ZIP member " + in_quotes(entry.name) + " of " + quoted_path(path_);
     zip_file_t* const file = zip_fopen_index(archive_.get(), entry.index, 0);
+    if (file == nullptr) throw ZipError("Cannot open " + context + ": " + zip_strerror(archive_.get()));
+    return ZipMemberReader(std::unique_ptr<zip_file, ZipMemberReader::FileCloser>(file), std::move(context));
+}
+
+ZipMemberReader ZipReader::open_compressed(const ZipEntry& entry) const
+{
+    std::string context = "ZIP member " + in_quotes(entry.name) + " of " + quoted_path(path_);
+    zip_file_t* const file = zip_fopen_index(archive_.get(), entry.index, ZIP_FL_COMPRESSED);
     if (file == nullptr) throw ZipError("Cannot open " + context + ": " + zip_strerror(archive_.get()));
     return ZipMemberReader(std::unique_ptr<zip_file, ZipMemberReader::FileCloser>(file), std::move(context));
 }

@@ -31,6 +31,8 @@ struct ZipEntry {
     std::uint64_t size = 0;  // declared uncompressed size
     std::uint64_t compressed_size = 0;
     std::int32_t compression_method = 0;  // ZIP method number: 0 stored, 8 Deflate
+    std::uint32_t crc = 0;                // CRC-32 of the uncompressed bytes, as declared
+    bool encrypted = false;
     std::time_t mtime = 0;
     std::uint8_t host_system = 0;  // high byte of "version made by": 0 MS-DOS, 3 Unix, ...
     std::uint32_t external_attributes = 0;  // Unix hosts keep the file mode in the high 16 bits
@@ -81,6 +83,9 @@ public:
     std::uint64_t entry_count() const;
     ZipEntry entry(std::uint64_t index) const;
     ZipMemberReader open_member(const ZipEntry& entry) const;
+    // The member's data as stored (still compressed), exactly compressed_size bytes; nothing is
+    // checked, so the caller must check the CRC and the size of what it decompresses.
+    ZipMemberReader open_compressed(const ZipEntry& entry) const;
 
 private:
     struct ArchiveDiscarder {

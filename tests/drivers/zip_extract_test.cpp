@@ -217,6 +217,7 @@ TEST(ExtractZip, DamagedArchivesFail)
     const auto minus_one = [](std::uint32_t v) { return v - 1; };
     const auto plus_one = [](std::uint32_t v) { return v + 1; };
     const auto flip = [](std::uint32_t v) { return v ^ 1U; };
+    const auto huge = [](std::uint32_t) { return 0xFFFF0000U; };
     const auto change_count = [](std::string& b, int by) {
         const std::size_t end = b.rfind(END_RECORD);
         for (const std::size_t field : {end + 8, end + 10}) {
@@ -236,6 +237,16 @@ TEST(ExtractZip, DamagedArchivesFail)
          [&](std::string& b) { patch(b, LOCAL_HEADER, 22, minus_one), patch(b, CENTRAL_HEADER, 24, minus_one); }, true},
         {"declared size too large", false,
          [&](std::string& b) { patch(b, LOCAL_HEADER, 22, plus_one), patch(b, CENTRAL_HEADER, 24, plus_one); }, true},
+        // Not a size to allocate for: the member is streamed and found short.
+        {"declared size far too large", false,
+         [&](std::string& b) { patch(b, LOCAL_HEADER, 22, huge), patch(b, CENTRAL_HEADER, 24, huge); }, true},
+        {"damaged Deflate data", false,
+         [&](std::string& b) {
+             const std::size_t local = testing_support::find_header(b, LOCAL_HEADER, victim);
+             const std::size_t data = local + 30 + victim.size() + (read_u32(b, local + 28) & 0xFFFF);
+             for (std::size_t i = 0; i < 64; ++i) b[data + 200 + i] = static_cast<char>(b[data + 200 + i] ^ 0x5A);
+         },
+         true},
         {"stored, declared size too small", true,
          [&](std::string& b) { patch(b, LOCAL_HEADER, 22, minus_one), patch(b, CENTRAL_HEADER, 24, minus_one); }, true},
         {"wrong CRC", false,
