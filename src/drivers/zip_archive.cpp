@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::uint32_t UNIX_FILE_TYPE_MASK = 0170000;
 constexpr std::uint32_t UNIX_SYMLINK = 0120000;
+// Below this, splitting a file into chunks for two threads gains less than the threads cost.
+constexpr std::uintmax_t PARALLEL_DEFLATE_MIN_SIZE = 4u << 20;
 
 std::string in_quotes(std::string_view s)
 {
@@ -190,9 +192,11 @@ void ZipWriter::add_file(std::string_view member_name, const std::filesystem::pa
                                 " to ZIP archive " + quoted_path(path_) + ": ";
     const std::time_t mtime = modification_time(source);
 
+    const bool parallel = std::filesystem::file_size(source) >= PARALLEL_DEFLATE_MIN_SIZE;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* const data = zip_source_file_create(text::path_utf8(source).c_str(), 0, -1, &error);
+    zip_source_t* const data = parallel ? deflated_file_source(source, &error)
+                                        : zip_source_file_create(text::path_utf8(source).c_str(), 0, -1, &error);
     if (data == nullptr) {
         const std::string message = error_text(&error);
         zip_error_fini(&error);
@@ -206,6 +210,8 @@ void ZipWriter::add_file(std::string_view member_name, const std::filesystem::pa
         throw ZipError(context + zip_strerror(archive_.get()));
     }
     const auto member = static_cast<zip_uint64_t>(index);
+    // A source that delivers Deflate data itself is copied as it is (libzip compresses only what
+    // arrives in another method than the member's).
     if (zip_set_file_compression(archive_.get(), member, ZIP_CM_DEFLATE, 0) < 0 ||
         zip_file_set_mtime(archive_.get(), member, mtime, 0) < 0) {
         throw ZipError(context + zip_strerror(archive_.get()));

@@ -107,8 +107,9 @@ public:
     ZipWriter& operator=(ZipWriter&&) noexcept;
     ~ZipWriter();
 
-    // Adds the file as a Deflate member (default level) carrying the file's modification time.
-    // member_name is UTF-8 with forward slashes ("logs/run.log"); the file must stay until close().
+    // Adds the file as a Deflate member carrying the file's modification time. A large file is
+    // deflated in chunks on two threads into one stream; a small one by libzip. member_name is
+    // UTF-8 with forward slashes ("logs/run.log"); the file must stay until close().
     void add_file(std::string_view member_name, const std::filesystem::path& source);
 
     // Compresses and writes everything; on failure the archive is discarded and ZipError thrown.

@@ -1,0 +1,58 @@
+#pragma once
+// One raw Deflate stream of a file, compressed in chunks on several threads: each chunk is
+// compressed on its own with the 32 KiB of input before it as its dictionary and, but for the
+// last, ends on a byte boundary without closing the stream, so the chunks joined in order are one
+// valid stream. The CRC-32 of the input is combined from the chunks'. Memory stays at a few chunks
+// whatever the file's size.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <span>
+#include <string>
+
+namespace drivers {
+
+class ParallelDeflater {
+public:
+    static constexpr std::size_t CHUNK_SIZE = 1u << 20;
+    // The machines this runs on have two cores.
+    static constexpr std::size_t THREAD_COUNT = 2;
+
+    // Opens the file; throws std::runtime_error when it cannot be read.
+    explicit ParallelDeflater(const std::filesystem::path& file);
+    ParallelDeflater(const ParallelDeflater&) = delete;
+    ParallelDeflater& operator=(const ParallelDeflater&) = delete;
+    ~ParallelDeflater();
+
+    // Fills at most out.size() bytes of the stream; 0 once the stream is complete.
+    std::size_t read(std::span<char> out);
+
+    // Of the input consumed so far: all of it once read() has returned 0.
+    std::uint32_t crc() const { return crc_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    struct Chunk {
+        std::string deflated;
+        std::uint32_t crc = 0;
+        std::size_t size = 0;
+    };
+    static Chunk compress(std::string input, std::size_t dictionary_size, bool last);
+    void start_chunks();
+
+    std::filesystem::path path_;
+    std::ifstream in_;
+    std::uint64_t remaining_ = 0;  // input bytes not yet handed to a chunk
+    std::string tail_;             // the last input bytes, the next chunk's dictionary
+    std::deque<std::future<Chunk>> pending_;
+    Chunk current_;
+    std::size_t current_pos_ = 0;
+    std::uint32_t crc_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace drivers
