@@ -118,6 +118,15 @@ TEST(ZipWriter, LargeFilesBecomeOrdinaryDeflateMembers)
         while (const std::size_t got = member.read(buffer)) content.append(buffer.data(), got);
         EXPECT_EQ(content, *members[entry.index].second) << entry.name;
     }
+    // libzip copied the stream as it came instead of inflating and compressing it again.
+    std::string stored;
+    drivers::ZipMemberReader raw = reader.open_compressed(large_entry);
+    std::vector<char> buffer(1 << 16);
+    while (const std::size_t got = raw.read(buffer)) stored.append(buffer.data(), got);
+    ParallelDeflater deflater(folder / "mx_driver.zip");
+    std::string deflated;
+    while (const std::size_t got = deflater.read(buffer)) deflated.append(buffer.data(), got);
+    EXPECT_TRUE(stored == deflated);
     EXPECT_LT(large_entry.compressed_size, large.size());
     EXPECT_EQ(large_entry.host_system, small_entry.host_system);
     EXPECT_EQ(large_entry.external_attributes, small_entry.external_attributes);
