@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 #include "drivers/deflated_file_source.h"
@@ -192,7 +193,10 @@ void ZipWriter::add_file(std::string_view member_name, const std::filesystem::pa
                                 " to ZIP archive " + quoted_path(path_) + ": ";
     const std::time_t mtime = modification_time(source);
 
-    const bool parallel = std::filesystem::file_size(source) >= PARALLEL_DEFLATE_MIN_SIZE;
+    // What cannot be sized here (not a regular file) goes to libzip, which reports it as before.
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(source, size_error);
+    const bool parallel = !size_error && size >= PARALLEL_DEFLATE_MIN_SIZE;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* const data = parallel ? deflated_file_source(source, &error)
