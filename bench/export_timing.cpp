@@ -3,8 +3,10 @@
 // archive and a sync. The members are those of an export after an installation: the three texts,
 // a run log, the two registry files and the shipped resources with a driver package of the shipped
 // size. The four snapshot commands are not run (they would time PowerShell, not the export): a
-// fixed snapshot text stands in, so only the bundle writing is timed. Then the peak memory of an
-// export above what the process held before it. Linux only (sync, /proc).
+// fixed snapshot text stands in, so only the bundle writing is timed. Then the Deflate of the
+// package member on its own (the rest of an export is the container: the small members, reading
+// and writing), and the peak memory of an export above what the process held before it. Linux
+// only (sync, /proc).
 //
 //   export_timing <package.zip> <resource folder with favicon.ico and BLK.jpg> <work folder>
 
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "bench/measurement.h"
+#include "drivers/parallel_deflate.h"
 #include "drivers/zip_archive.h"
 #include "runtime/run_log.h"
 #include "support/support_bundle.h"
@@ -219,6 +222,17 @@ int main(int argc, char** argv)
             }
         }
 
+        // The package member's Deflate alone, as the export does it, with the output dropped.
+        std::vector<double> deflate_times;
+        std::vector<char> sink(1 << 16);
+        for (int round = 0; round < ROUNDS; ++round) {
+            deflate_times.push_back(seconds_of([&] {
+                drivers::ParallelDeflater deflater(package);
+                while (deflater.read(sink) != 0) {
+                }
+            }));
+        }
+
         const double export_median = median(export_times);
         const double zip_median = median(zip_times);
         std::printf("snapshot commands not run: a fixed snapshot text stands in; only the bundle writing is timed\n");
@@ -231,6 +245,9 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(member_count(zip_archive)));
         std::printf("export runs (s):                 %s\n", list(export_times).c_str());
         std::printf("zip -q -6 -n .none runs (s):     %s\n", list(zip_times).c_str());
+        std::printf("  export's Deflate of the package member alone (s): %s, median %.3f; the rest, about %.3f, "
+                    "is the container\n",
+                    list(deflate_times).c_str(), median(deflate_times), median(export_times) - median(deflate_times));
         // On a shared machine the CPU times show the work itself when the wall clock also counts waiting.
         std::printf("CPU time (user+system) median: export %.3f s, zip %.3f s, ratio %.2f\n", median(export_cpu),
                     median(zip_cpu), median(export_cpu) / median(zip_cpu));

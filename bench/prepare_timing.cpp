@@ -1,7 +1,8 @@
 // Times prepare_drivers on a package against `unzip -q` of the same archive, in the same run and on
 // the same disk: five runs of each, alternating, each into a fresh folder that is removed and
 // followed by sync before the clock starts. Then the parts of one preparation on their own (the
-// copy, the extraction, finding the folder and reading its INF files), and the peak memory of a
+// copy, the extraction, finding the folder and reading its INF files; of the extraction, the
+// inflating alone, on the extraction's two threads with nothing written), and the peak memory of a
 // preparation above what the process held before it. Linux only (sync, /proc).
 //
 //   prepare_timing <package.zip> <work folder>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -20,11 +22,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/measurement.h"
 #include "drivers/driver_package.h"
 #include "drivers/inf_models.h"
+#include "drivers/member_inflater.h"
 #include "drivers/safe_extract.h"
 #include "runtime/run_log.h"
 
@@ -63,6 +67,34 @@ void run_unzip(const fs::path& archive, const fs::path& folder)
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("unzip failed");
+}
+
+// Every member inflated and checked as the extraction does it, on as many threads, into memory.
+void inflate_only(const fs::path& archive)
+{
+    const drivers::ZipReader first(archive);
+    const std::uint64_t count = first.entry_count();
+    std::atomic<std::uint64_t> next{0};
+    const auto work = [&] {
+        const drivers::ZipReader reader(archive);
+        drivers::MemberInflater inflater(drivers::WHOLE_MEMBER_MEMORY);
+        std::vector<char> buffer(256 * 1024);
+        for (std::uint64_t i = next++; i < count; i = next++) {
+            const drivers::ZipEntry entry = reader.entry(i);
+            if (entry.is_directory()) continue;
+            if (inflater.takes(entry)) {
+                if (inflater.inflate(reader, entry).outcome != drivers::MemberInflater::Outcome::complete) {
+                    throw std::runtime_error("damaged member " + entry.name);
+                }
+            } else {
+                drivers::ZipMemberReader member = reader.open_member(entry);
+                while (member.read(buffer) != 0) {
+                }
+            }
+        }
+    };
+    std::jthread helper(work);
+    work();
 }
 
 }  // namespace
@@ -118,11 +150,13 @@ int main(int argc, char** argv)
         // Where a preparation's time goes: the copy and the extraction on their own.
         std::vector<double> copy_times;
         std::vector<double> extract_times;
+        std::vector<double> inflate_times;
         std::vector<double> model_times;
         for (int round = 0; round < ROUNDS; ++round) {
             fresh_folder(prepare_out);
             copy_times.push_back(seconds_of([&] { fs::copy_file(package, prepare_out / "mx_driver.zip"); }));
             ::sync();
+            inflate_times.push_back(seconds_of([&] { inflate_only(prepare_out / "mx_driver.zip"); }));
             extract_times.push_back(
                 seconds_of([&] { drivers::extract_zip(prepare_out / "mx_driver.zip", prepare_out); }));
             model_times.push_back(seconds_of([&] {
@@ -144,9 +178,11 @@ int main(int argc, char** argv)
         std::printf("unzip -q runs (s):        %s\n", list(unzip_times).c_str());
         std::printf("  of which copy (s):      %s, median %.3f\n", list(copy_times).c_str(), median(copy_times));
         std::printf("  of which extract (s):   %s, median %.3f\n", list(extract_times).c_str(), median(extract_times));
+        std::printf("    of which inflate (s): %s, median %.3f; the rest, about %.3f, is writing\n",
+                    list(inflate_times).c_str(), median(inflate_times), median(extract_times) - median(inflate_times));
         std::printf("  of which models (s):    %s, median %.3f\n", list(model_times).c_str(), median(model_times));
-        std::printf("CPU time (user+system, all threads) median: prepare_drivers %.3f s, unzip %.3f s\n",
-                    median(prepare_cpu), median(unzip_cpu));
+        std::printf("CPU time (user+system, all threads) median: prepare_drivers %.3f s, unzip %.3f s, ratio %.2f\n",
+                    median(prepare_cpu), median(unzip_cpu), median(prepare_cpu) / median(unzip_cpu));
         std::printf("prepare_drivers median: %.3f s\n", prepare_median);
         std::printf("unzip -q median:        %.3f s\n", unzip_median);
         std::printf("peak memory of prepare_drivers above baseline: %.1f MiB%s\n", static_cast<double>(peak_kib) / 1024,
