@@ -163,9 +163,13 @@ std::vector<Row> rows()
             sim.state().add_driver({.name = "staged only"});
             sim.state().add_printer({.name = "Front Desk", .driver = "Zorvane Mono 5", .port = "b port"});
             sim.state().add_printer({.name = "\u00c4rzte", .driver = "Zorvane Mono 5", .port = "A port", .shared = true});
-            const std::string real = real_powershell::without_sgr(commands::run_powershell(section.script, {.check = false}).stdout_text);
-            const std::string simulated = real_powershell::run_with_printsims_own_powershell(
-                [&] { return commands::run_powershell(section.script, {.check = false}).stdout_text; });
+            // As the snapshot takes them: PowerShell 7 ends a list with one empty line, Windows
+            // PowerShell 5.1 (and printsim) with three, which the snapshot trims away.
+            const std::string real = support::snapshot_content(
+                real_powershell::without_sgr(commands::run_powershell(section.script, {.check = false}).stdout_text), {});
+            const std::string simulated = real_powershell::run_with_printsims_own_powershell([&] {
+                return support::snapshot_content(commands::run_powershell(section.script, {.check = false}).stdout_text, {});
+            });
             return expect(real == simulated, "real Format-List:\n" + real + "\nprintsim:\n" + simulated);
         });
     }
