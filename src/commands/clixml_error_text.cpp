@@ -147,6 +147,26 @@ std::string powershell_string(std::string_view s)
     return out;
 }
 
+// PowerShell 7 colours its error text with SGR sequences (ESC [ parameters m); Windows
+// PowerShell 5.1 writes none. An error box must never show them.
+std::string without_sgr(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1B' && i + 1 < text.size() && text[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < text.size() && (is_digit(text[end]) || text[end] == ';')) ++end;
+            if (end < text.size() && text[end] == 'm') {
+                i = end;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 struct Tag {
     std::string_view name;
     std::vector<std::pair<std::string_view, std::string>> attributes;
@@ -276,7 +296,7 @@ private:
         const std::string text = character_data();
         expect("</");
         end_tag_rest(tag.name);
-        return powershell_string(text);
+        return without_sgr(powershell_string(text));
     }
 
     // Passes over an element's content to its end tag, checking only that it is well-formed.

@@ -12,7 +12,8 @@ namespace commands {
 // the "#< CLIXML" line is returned unchanged. Otherwise the result is the error strings
 // (<S S="Error">) in order, joined without separators, with XML entities and PowerShell's _xHHHH_
 // escapes undone (their CR LF stays); progress and every other record are left out, so a stream of
-// progress alone gives an empty text. A lone UTF-16 surrogate becomes U+FFFD.
+// progress alone gives an empty text. A lone UTF-16 surrogate becomes U+FFFD. Colour sequences
+// (SGR: ESC [ digits and semicolons m), which PowerShell 7 puts around its error text, are removed.
 // A stream that is not exactly that format (truncated, unbalanced or unknown markup, a bad entity,
 // an "_x" that is no escape, anything after the document) is returned unchanged rather than lost.
 std::string clixml_error_text(std::string_view stream);

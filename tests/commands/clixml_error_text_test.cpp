@@ -80,6 +80,11 @@ TEST(ClixmlErrorText, GivesTheErrorStringsWithEscapesAndEntitiesUndone)
                 error_line("b")),
          "a\r\nb\r\n"},
         {"empty error strings", stream(R"(<S S="Error" /><S S="Error"></S>)"), ""},
+        // PowerShell 7 colours its error view; only the colour (SGR) sequences go.
+        {"colours removed", stream(error("_x001B_[31;1mWrite-Error: _x001B_[31;1mone_x001B_[0m_x000A_")),
+         "Write-Error: one\n"},
+        {"other escape sequences kept", stream(error("_x001B_[2Ja_x001B_[mb_x001B_[1;2Hc_x001B_")),
+         "\x1B[2Jab\x1B[1;2Hc\x1B"},
         {"white space between records, in tags and after the document",
          "#< CLIXML\r\n" + OBJS + "\r\n  <S  S = 'Error' >x</S >\n" + PROGRESS + "\n</Objs>\r\n", "x"},
     };

@@ -153,6 +153,12 @@ TEST(InstallationFaults, EachFailingStepEndsTheInstallationThere)
         SCOPED_TRACE(c.name);
         // Wine's real reg.exe cannot be made to fail on request.
         if (platform::is_windows() && c.wrapped) continue;
+        // Judged by a real PowerShell (tests/real_powershell), only the rows where PowerShell fails.
+        if (platform::get_env("PRINTSIM_POWERSHELL") &&
+            std::any_of(c.faults.begin(), c.faults.end(),
+                        [](const printsim::Fault& f) { return !printsim::is_powershell_command(f.command); })) {
+            continue;
+        }
         const SimulatedPrintSystem sim;
         InstallRun run;
         const Paths paths{text::path_utf8(run.temp_dir() / "HKLM.reg"), text::path_utf8(run.temp_dir() / "HKCU.reg"),

@@ -5,6 +5,7 @@
 #include "printsim/printsim_state.h"
 #include "process_text.h"
 #include "text/path_text.h"
+#include "stub_bridge.h"
 #include "tools.h"
 
 namespace printsim {
@@ -185,6 +186,7 @@ int run(const std::vector<std::string>& args)
 
 int run_admin_tool(const std::vector<std::string>& args)
 {
+    if (args.size() >= 2 && args[1] == "stub") return run_stub_bridge(args);
     try {
         return run(args);
     } catch (const UsageError& e) {

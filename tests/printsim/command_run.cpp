@@ -32,18 +32,24 @@ Outcome with_fault(State& state, const CommandCall& call, const Fault& fault)
 
 }  // namespace
 
-int run_command(const StateFolder& folder, const CommandCall& call)
+CallResult perform_command(const StateFolder& folder, const CommandCall& call)
 {
     const FaultPlan plan = folder.update([&](State& s) { return take_faults(s.faults, call.name); });
     // Slept without the lock: the installer's runner ends a hanging tool, which must not leave the
     // folder locked.
     if (plan.hang_seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(plan.hang_seconds));
-    const Outcome outcome = folder.update([&](State& s) {
+    Outcome outcome = folder.update([&](State& s) {
         return plan.decisive ? with_fault(s, call, *plan.decisive) : call.effect(s, nullptr);
     });
-    write_stdout(outcome.out);
-    write_stderr(call.error_stream(outcome.err, plan.progress));
-    return outcome.exit_code;
+    return {std::move(outcome), plan.progress, plan.decisive && plan.decisive->action == "exit"};
+}
+
+int run_command(const StateFolder& folder, const CommandCall& call)
+{
+    const CallResult result = perform_command(folder, call);
+    write_stdout(result.outcome.out);
+    write_stderr(call.error_stream(result.outcome.err, result.progress));
+    return result.outcome.exit_code;
 }
 
 }  // namespace printsim

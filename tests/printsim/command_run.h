@@ -3,6 +3,7 @@
 // then the command's change made on the state under the lock and its output written.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,20 @@
 
 namespace printsim {
 
+// A cmdlet's refusal as the real cmdlet raises it; the stub module raises it in the real
+// PowerShell, printsim's own PowerShell writes it as an error record.
+struct Refusal {
+    std::string cmdlet;
+    std::string message;
+    std::string reason;  // the error category
+    unsigned win32_error = 0;
+};
+
 struct Outcome {
     int exit_code = 0;
     std::string out;
     std::string err;
+    std::optional<Refusal> refusal{};
 };
 
 struct CommandCall {
@@ -31,6 +42,15 @@ struct CommandCall {
         return std::string(err);
     };
 };
+
+struct CallResult {
+    Outcome outcome;
+    bool progress = false;  // a progress fault applied
+    bool from_exit_fault = false;  // an "exit" fault decided the outcome
+};
+
+// Runs the call and gives what it came to, writing nothing.
+CallResult perform_command(const StateFolder& folder, const CommandCall& call);
 
 // Runs the call, writes its output and gives its exit code.
 int run_command(const StateFolder& folder, const CommandCall& call);

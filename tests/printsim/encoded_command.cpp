@@ -45,6 +45,13 @@ std::optional<std::vector<unsigned char>> decode_base64(std::string_view s)
 
 }  // namespace
 
+std::optional<std::string> decode_base64_utf8(std::string_view base64)
+{
+    const auto bytes = decode_base64(base64);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
 std::optional<std::string> decode_encoded_command(std::string_view base64)
 {
     const auto bytes = decode_base64(base64);

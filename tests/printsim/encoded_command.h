@@ -11,4 +11,7 @@ namespace printsim {
 // a multiple of four, no blanks, unused bits zero) of well-formed UTF-16LE.
 std::optional<std::string> decode_encoded_command(std::string_view base64);
 
+// The bytes of strict Base64 as a string (the stub module's values: UTF-8), or nothing.
+std::optional<std::string> decode_base64_utf8(std::string_view base64);
+
 }  // namespace printsim

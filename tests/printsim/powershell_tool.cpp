@@ -7,6 +7,7 @@
 #include "powershell_errors.h"
 #include "print_cmdlets.h"
 #include "process_text.h"
+#include "real_powershell.h"
 #include "script_recognition.h"
 #include "tool_context.h"
 #include "tools.h"
@@ -66,6 +67,9 @@ CommandCall call_for(const RecognisedScript& s, const std::string& script)
 
 int run_powershell_tool(const std::vector<std::string>& args)
 {
+    if (const std::optional<std::string> real = environment_variable("PRINTSIM_POWERSHELL"); real && !real->empty()) {
+        return run_real_powershell(args, *real);
+    }
     const StateFolder folder = state_folder_from_environment();
     const bool options_match = args.size() == EXPECTED_OPTIONS.size() + 2 &&
                                std::equal(EXPECTED_OPTIONS.begin(), EXPECTED_OPTIONS.end(), args.begin() + 1);

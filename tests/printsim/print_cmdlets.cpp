@@ -14,7 +14,8 @@ Outcome exists(bool found) { return {found ? 0 : 1, {}, {}}; }
 Outcome refused(std::string_view script, const std::string& cmdlet, const std::string& message,
                 const std::string& reason, unsigned win32_error)
 {
-    return {1, {}, powershell_error_text(cmdlet_failure(script, cmdlet, message, reason, win32_error))};
+    return {1, {}, powershell_error_text(cmdlet_failure(script, cmdlet, message, reason, win32_error)),
+            Refusal{cmdlet, message, reason, win32_error}};
 }
 
 template <typename Record>

@@ -3,8 +3,9 @@
 // and printsim's copies where the installer's runner looks for the tools. Natively that is PATH,
 // so the copies' folder goes first on it. On Windows bare names resolve in the system folder, so
 // under Wine the copies are written into the prefix's system32 (powershell.exe into
-// WindowsPowerShell\v1.0); on a real Windows machine nothing is written there and the fixture
-// refuses to start.
+// WindowsPowerShell\v1.0). On a real Windows machine nothing is written there: the test program's
+// tool-path seam (tests/fixtures/tool_path_seam_win32.cpp) is pointed at the copies' folder through
+// QEL_TEST_TOOL_FOLDER, and reg.exe, which printsim does not stand in for there, stays the real one.
 //
 // Wine runs its own rundll32.exe instead of a file of that name unless WINEDLLOVERRIDES says
 // "rundll32.exe=n" in the environment Wine itself was started with (setting it from inside the
@@ -30,12 +31,15 @@ public:
     SimulatedPrintSystem()
         : state_(folder_.path() / "printsim"),
           saved_dir_(platform::get_env("PRINTSIM_DIR")),
-          saved_path_(platform::get_env("PATH"))
+          saved_path_(platform::get_env("PATH")),
+          saved_tool_folder_(platform::get_env("QEL_TEST_TOOL_FOLDER"))
     {
         state_.initialize();
         platform::set_env("PRINTSIM_DIR", text::path_utf8(state_.dir()));
-        if (platform::is_windows()) {
+        if (platform::is_windows() && is_wine()) {
             install_into_wine_system_folder();
+        } else if (platform::is_windows()) {
+            point_tool_path_seam_at_copies();
         } else {
             const std::string bin = text::path_utf8(tools_dir());
             platform::set_env("PATH", saved_path_ ? bin + ":" + *saved_path_ : bin);
@@ -47,6 +51,7 @@ public:
     {
         platform::set_env("PRINTSIM_DIR", saved_dir_);
         platform::set_env("PATH", saved_path_);
+        platform::set_env("QEL_TEST_TOOL_FOLDER", saved_tool_folder_);
     }
 
     const printsim::StateFolder& state() const { return state_; }
@@ -61,15 +66,26 @@ public:
     static std::filesystem::path tools_dir() { return platform::executable_dir() / "printsim_bin"; }
 
 private:
-    static void install_into_wine_system_folder()
+    static std::filesystem::path system_folder()
     {
         const std::optional<std::string> root = platform::get_env("SystemRoot");
         if (!root) throw std::runtime_error("printsim: SystemRoot is not set");
-        const std::filesystem::path system = text::utf8_path(*root) / "system32";
-        if (!std::filesystem::exists(system / "wineboot.exe")) {
-            throw std::runtime_error("printsim: this is not Wine; the tools are put into the system folder only "
-                                     "inside a Wine prefix");
-        }
+        return text::utf8_path(*root) / "system32";
+    }
+
+    static bool is_wine() { return std::filesystem::exists(system_folder() / "wineboot.exe"); }
+
+    // The copies' folder laid out like the system folder for the seam, powershell.exe in its own
+    // sub-folder.
+    static void point_tool_path_seam_at_copies()
+    {
+        install(tools_dir() / "powershell.exe", tools_dir() / "WindowsPowerShell" / "v1.0" / "powershell.exe");
+        platform::set_env("QEL_TEST_TOOL_FOLDER", text::path_utf8(tools_dir()));
+    }
+
+    static void install_into_wine_system_folder()
+    {
+        const std::filesystem::path system = system_folder();
         const std::optional<std::string> overrides = platform::get_env("WINEDLLOVERRIDES");
         if (!overrides || overrides->find("rundll32.exe=n") == std::string::npos) {
             throw std::runtime_error("printsim: Wine must be started with WINEDLLOVERRIDES=\"powershell.exe=n;"
@@ -99,6 +115,7 @@ private:
     printsim::StateFolder state_;
     std::optional<std::string> saved_dir_;
     std::optional<std::string> saved_path_;
+    std::optional<std::string> saved_tool_folder_;
 };
 
 }  // namespace testing_support

@@ -446,6 +446,19 @@ public:
         return entry.seq;
     }
 
+    // Gives a journal entry that was made before its command was known (a run of the real
+    // PowerShell, named by the first stub cmdlet that acts) its command name. An entry already
+    // named keeps its name.
+    void name_journal_entry(std::int64_t seq, const std::string& command) const
+    {
+        const StateLock lock(dir_);
+        std::vector<JournalEntry> entries = detail::read_records<JournalEntry>(dir_ / JOURNAL);
+        for (JournalEntry& e : entries) {
+            if (e.seq == seq && e.command.empty()) e.command = command;
+        }
+        detail::write_records(dir_ / JOURNAL, entries);
+    }
+
     std::vector<JournalEntry> journal() const
     {
         const StateLock lock(dir_);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/system_tool_path.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/wide_text.h"
 
@@ -40,16 +41,10 @@ fs::path resolve_program(std::string_view program)
 {
     if (program.find_first_of("/\\") != std::string_view::npos) return fs::path(to_wide(program));
 
-    // Joined as text, not with path::operator/, which would let a name like "D:tool.exe" replace
-    // the folder; such a name now simply names no file.
-    std::wstring full = system_directory().native();
     if (equals_ignoring_ascii_case(program, "powershell.exe")) {
-        full += L"\\WindowsPowerShell\\v1.0\\powershell.exe";
-    } else {
-        full += L'\\';
-        full += to_wide(program);
+        return system_tool_path(L"WindowsPowerShell\\v1.0\\powershell.exe");
     }
-    return fs::path(full);
+    return system_tool_path(to_wide(program));
 }
 
 }  // namespace platform::win32

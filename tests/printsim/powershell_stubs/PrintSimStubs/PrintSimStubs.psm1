@@ -1,0 +1,297 @@
+# The print-management and service cmdlets the installer's scripts call, as functions with the real
+# cmdlets' parameters (names, parameter sets, types, positions, mandatory flags, as Microsoft
+# documents the PrintManagement module and Get-/Start-/Restart-Service). PowerShell itself binds the
+# parameters and matches -Name patterns; the print system's part is printsim's (`printsim stub`,
+# tests/printsim/stub_bridge.h), so that its state, journal and fault switches stay the one model.
+# Runs on Windows PowerShell 5.1 and PowerShell 7.
+Set-StrictMode -Version 2.0
+
+# Values travel as Base64 of their UTF-8 bytes behind a "v", so that no version's native-command
+# quoting can change or drop one (an empty string included).
+function ConvertTo-PrintSimValue([string]$Value) {
+    'v' + [Convert]::ToBase64String([Text.Encoding]::UTF8.GetBytes($Value))
+}
+
+function Invoke-PrintSim([string[]]$Arguments) {
+    $program = $env:PRINTSIM_PROGRAM
+    if (-not $program) { throw 'PrintSimStubs: PRINTSIM_PROGRAM does not name the printsim program.' }
+    $lines = & $program stub @Arguments
+    if ($LASTEXITCODE -ne 0) { throw "PrintSimStubs: printsim stub $($Arguments[0]) failed (exit code $LASTEXITCODE)." }
+    foreach ($line in $lines) { if ($line) { $line | ConvertFrom-Json } }
+}
+
+function Invoke-PrintSimCommand([string]$Command, [string[]]$Values = @()) {
+    $arguments = @($Command) + @(foreach ($v in $Values) { ConvertTo-PrintSimValue $v })
+    Invoke-PrintSim $arguments
+}
+
+function ConvertTo-StubObject($Answer) {
+    $properties = [ordered]@{}
+    foreach ($p in $Answer.PSObject.Properties) {
+        if ($p.Name -ne 'kind' -and $p.Name -ne 'hidden') { $properties[$p.Name] = $p.Value }
+    }
+    [pscustomobject]$properties
+}
+
+# Acts on printsim's answers: objects are output; a refusal is raised as the cmdlet's terminating
+# error; an "exit" fault writes its texts and ends the script with its code; a "progress" fault
+# writes a progress record, as PowerShell does while it prepares modules.
+function Write-PrintSimAnswer($Cmdlet, $Answers) {
+    foreach ($a in $Answers) {
+        switch ($a.kind) {
+            'object' { ConvertTo-StubObject $a }
+            'progress' { Write-Progress -Activity 'Preparing modules for first use.' -Status ' ' }
+            'refusal' {
+                $exception = New-Object System.Exception $a.message
+                $category = [System.Management.Automation.ErrorCategory]$a.reason
+                $record = New-Object System.Management.Automation.ErrorRecord $exception, $a.error_id, $category, $null
+                $Cmdlet.ThrowTerminatingError($record)
+            }
+            'exit' {
+                if ($a.out) { [Console]::Out.Write($a.out); [Console]::Out.Flush() }
+                if ($a.err) {
+                    $exception = New-Object System.Exception $a.err
+                    $record = New-Object System.Management.Automation.ErrorRecord $exception, 'PrintSimFault', 'NotSpecified', $null
+                    $Cmdlet.WriteError($record)
+                }
+                exit $a.code
+            }
+        }
+    }
+}
+
+function Write-NotFound($Cmdlet, [string]$Class, [string]$Property, [string]$Value, [string]$ErrorId) {
+    $message = "No $Class objects found with property '$Property' equal to '$Value'.  Verify the value of the property and retry."
+    $exception = New-Object System.Exception $message
+    $record = New-Object System.Management.Automation.ErrorRecord $exception, $ErrorId, 'ObjectNotFound', $Value
+    $Cmdlet.WriteError($record)
+}
+
+# Get-Printer, Get-PrinterPort, Get-PrinterDriver: without -Name a listing; with it each pattern is
+# matched by PowerShell's own WildcardPattern, and a plain name that matches nothing is an error,
+# as for the real CIM-based cmdlets.
+function Get-PrintObject($Cmdlet, [string]$Command, [string]$Kind, [string]$Class, [string[]]$Name) {
+    if ($null -eq $Name) {
+        Write-PrintSimAnswer $Cmdlet (Invoke-PrintSimCommand "$Command-List")
+        return
+    }
+    $all = @(Invoke-PrintSim @('objects', $Kind))
+    $matched = New-Object System.Collections.Generic.List[string]
+    foreach ($pattern in $Name) {
+        $wildcard = New-Object System.Management.Automation.WildcardPattern $pattern, 'IgnoreCase'
+        foreach ($o in $all) {
+            if ($wildcard.IsMatch($o.Name) -and -not $matched.Contains($o.Name)) { $matched.Add($o.Name) }
+        }
+    }
+    $found = @(Write-PrintSimAnswer $Cmdlet (Invoke-PrintSimCommand $Command $matched.ToArray()))
+    $found
+    foreach ($pattern in $Name) {
+        if ([System.Management.Automation.WildcardPattern]::ContainsWildcardCharacters($pattern)) { continue }
+        $wildcard = New-Object System.Management.Automation.WildcardPattern $pattern, 'IgnoreCase'
+        if (-not @($found | Where-Object { $wildcard.IsMatch($_.Name) })) {
+            Write-NotFound $Cmdlet $Class 'Name' $pattern "CmdletizationQuery_NotFound_Name,$Command"
+        }
+    }
+}
+
+function Get-Printer {
+    [CmdletBinding()]
+    param(
+        [Parameter(Position = 0)] [Alias('PrinterName')] [string[]] $Name,
+        [string] $ComputerName,
+        [switch] $Full,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob
+    )
+    Get-PrintObject $PSCmdlet 'Get-Printer' 'printers' 'MSFT_Printer' $Name
+}
+
+function Get-PrinterPort {
+    [CmdletBinding()]
+    param(
+        [Parameter(Position = 0)] [Alias('PortName')] [string[]] $Name,
+        [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob
+    )
+    Get-PrintObject $PSCmdlet 'Get-PrinterPort' 'ports' 'MSFT_PrinterPort' $Name
+}
+
+function Get-PrinterDriver {
+    [CmdletBinding()]
+    param(
+        [Parameter(Position = 0)] [Alias('DriverName')] [string[]] $Name,
+        [string[]] $PrinterEnvironment,
+        [string] $ComputerName,
+        [switch] $Full,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob
+    )
+    Get-PrintObject $PSCmdlet 'Get-PrinterDriver' 'drivers' 'MSFT_PrinterDriver' $Name
+}
+
+function Add-PrinterPort {
+    [CmdletBinding(DefaultParameterSetName = 'local', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'local', Mandatory = $true, Position = 0)]
+        [Parameter(ParameterSetName = 'tcplpr', Mandatory = $true, Position = 0)]
+        [Parameter(ParameterSetName = 'tcp', Mandatory = $true, Position = 0)]
+        [string] $Name,
+        [Parameter(ParameterSetName = 'tcplpr', Mandatory = $true, Position = 1)] [string] $LprHostAddress,
+        [Parameter(ParameterSetName = 'tcplpr', Mandatory = $true, Position = 2)] [string] $LprQueueName,
+        [Parameter(ParameterSetName = 'tcplpr')] [switch] $LprByteCounting,
+        [Parameter(ParameterSetName = 'tcp', Mandatory = $true, Position = 1)] [string] $PrinterHostAddress,
+        [Parameter(ParameterSetName = 'tcp')] [uint32] $PortNumber,
+        [Parameter(ParameterSetName = 'tcplpr')] [Parameter(ParameterSetName = 'tcp')] [uint32] $SNMP,
+        [Parameter(ParameterSetName = 'tcplpr')] [Parameter(ParameterSetName = 'tcp')] [string] $SNMPCommunity,
+        [Parameter(ParameterSetName = 'lpr', Mandatory = $true, Position = 0)] [string] $HostName,
+        [Parameter(ParameterSetName = 'lpr', Mandatory = $true, Position = 1)] [string] $PrinterName,
+        [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob
+    )
+    if (-not $PSCmdlet.ShouldProcess($Name)) { return }
+    switch ($PSCmdlet.ParameterSetName) {
+        'tcplpr' { $values = @('lpr', $Name, $LprHostAddress, $LprQueueName) }
+        'tcp' {
+            $number = if ($PSBoundParameters.ContainsKey('PortNumber')) { $PortNumber } else { 9100 }
+            $values = @('tcp', $Name, $PrinterHostAddress, [string]$number)
+        }
+        default { throw "PrintSimStubs: the $($PSCmdlet.ParameterSetName) form of Add-PrinterPort is not simulated." }
+    }
+    Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Add-PrinterPort' $values)
+}
+
+function Add-PrinterDriver {
+    [CmdletBinding(SupportsShouldProcess = $true)]
+    param(
+        [Parameter(Mandatory = $true, Position = 0)] [string] $Name,
+        [Parameter(Position = 1)] [string] $InfPath,
+        [string] $PrinterEnvironment,
+        [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob
+    )
+    if (-not $PSCmdlet.ShouldProcess($Name)) { return }
+    Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Add-PrinterDriver' @($Name))
+}
+
+function Add-Printer {
+    [CmdletBinding(DefaultParameterSetName = 'connection', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'connection', Mandatory = $true, Position = 0)] [string] $ConnectionName,
+        [Parameter(ParameterSetName = 'port', Mandatory = $true, Position = 0)]
+        [Parameter(ParameterSetName = 'wsd', Mandatory = $true, Position = 0)]
+        [string] $Name,
+        [Parameter(ParameterSetName = 'port', Mandatory = $true, Position = 1)] [string] $DriverName,
+        [Parameter(ParameterSetName = 'port', Mandatory = $true)] [string] $PortName,
+        [Parameter(ParameterSetName = 'wsd')] [string] $DeviceURL,
+        [Parameter(ParameterSetName = 'wsd')] [string] $DeviceUUID,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [string] $Comment,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [string] $Datatype,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [switch] $KeepPrintedJobs,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [string] $Location,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [string] $PermissionSDDL,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [string] $PrintProcessor,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [uint32] $Priority,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [switch] $Published,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [string] $SeparatorPageFile,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [switch] $Shared,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [string] $ShareName,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [uint32] $StartTime,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [uint32] $UntilTime,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [uint32] $BranchOfficeOfflineLogSizeMB,
+        [Parameter(ParameterSetName = 'port')] [Parameter(ParameterSetName = 'wsd')] [switch] $DisableBranchOfficeLogging,
+        [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob
+    )
+    if ($PSCmdlet.ParameterSetName -ne 'port') {
+        throw "PrintSimStubs: the $($PSCmdlet.ParameterSetName) form of Add-Printer is not simulated."
+    }
+    if (-not $PSCmdlet.ShouldProcess($Name)) { return }
+    Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Add-Printer' @($Name, $DriverName, $PortName))
+}
+
+# The simulated machine has one service, the Print Spooler.
+function Test-SpoolerName($Cmdlet, [string[]]$Name, [string]$ErrorId) {
+    foreach ($n in $Name) {
+        $wildcard = New-Object System.Management.Automation.WildcardPattern $n, 'IgnoreCase'
+        if (-not $wildcard.IsMatch('Spooler')) {
+            $exception = New-Object System.Exception "Cannot find any service with service name '$n'."
+            $record = New-Object System.Management.Automation.ErrorRecord $exception, $ErrorId, 'ObjectNotFound', $n
+            $Cmdlet.WriteError($record)
+            return $false
+        }
+    }
+    $true
+}
+
+function Get-Service {
+    [CmdletBinding(DefaultParameterSetName = 'Default')]
+    param(
+        [Parameter(ParameterSetName = 'Default', Position = 0, ValueFromPipeline = $true, ValueFromPipelineByPropertyName = $true)]
+        [Alias('ServiceName')] [string[]] $Name,
+        [Parameter(ParameterSetName = 'DisplayName', Mandatory = $true)] [string[]] $DisplayName,
+        [Parameter(ParameterSetName = 'InputObject', ValueFromPipeline = $true)] [psobject[]] $InputObject,
+        [Alias('DS')] [switch] $DependentServices,
+        [Alias('SDO', 'ServicesDependedOn')] [switch] $RequiredServices,
+        [string[]] $Include,
+        [string[]] $Exclude
+    )
+    process {
+        if ($null -ne $Name -and -not (Test-SpoolerName $PSCmdlet $Name 'NoServiceFoundForGivenName,Microsoft.PowerShell.Commands.GetServiceCommand')) { return }
+        # Piped on (the snapshot's "| Format-List *") it is the listing, a command of its own; a
+        # plain status read inside the restart script changes and records nothing.
+        if ($MyInvocation.PipelineLength -gt 1) {
+            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Get-Service-List')
+        } else {
+            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSim @('objects', 'spooler'))
+        }
+    }
+}
+
+function Restart-Service {
+    [CmdletBinding(DefaultParameterSetName = 'InputObject', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'InputObject', Mandatory = $true, Position = 0, ValueFromPipeline = $true)] [psobject[]] $InputObject,
+        [Parameter(ParameterSetName = 'Default', Mandatory = $true, Position = 0, ValueFromPipeline = $true, ValueFromPipelineByPropertyName = $true)]
+        [Alias('ServiceName')] [string[]] $Name,
+        [Parameter(ParameterSetName = 'DisplayName', Mandatory = $true)] [string[]] $DisplayName,
+        [switch] $Force,
+        [switch] $PassThru,
+        [string[]] $Include,
+        [string[]] $Exclude
+    )
+    process {
+        if ($PSCmdlet.ParameterSetName -ne 'Default') { throw 'PrintSimStubs: only Restart-Service -Name is simulated.' }
+        if (-not (Test-SpoolerName $PSCmdlet $Name 'NoServiceFoundForGivenName,Microsoft.PowerShell.Commands.RestartServiceCommand')) { return }
+        if (-not $PSCmdlet.ShouldProcess('Spooler')) { return }
+        Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Restart')
+    }
+}
+
+function Start-Service {
+    [CmdletBinding(DefaultParameterSetName = 'InputObject', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'InputObject', Mandatory = $true, Position = 0, ValueFromPipeline = $true)] [psobject[]] $InputObject,
+        [Parameter(ParameterSetName = 'Default', Mandatory = $true, Position = 0, ValueFromPipeline = $true, ValueFromPipelineByPropertyName = $true)]
+        [Alias('ServiceName')] [string[]] $Name,
+        [Parameter(ParameterSetName = 'DisplayName', Mandatory = $true)] [string[]] $DisplayName,
+        [switch] $PassThru,
+        [string[]] $Include,
+        [string[]] $Exclude
+    )
+    process {
+        if ($PSCmdlet.ParameterSetName -ne 'Default') { throw 'PrintSimStubs: only Start-Service -Name is simulated.' }
+        if (-not (Test-SpoolerName $PSCmdlet $Name 'NoServiceFoundForGivenName,Microsoft.PowerShell.Commands.StartServiceCommand')) { return }
+        if (-not $PSCmdlet.ShouldProcess('Spooler')) { return }
+        Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Restart')
+    }
+}

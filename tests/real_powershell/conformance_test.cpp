@@ -1,0 +1,197 @@
+// The installer's scripts judged by a real PowerShell: every script it builds, for a table of
+// awkward values, must parse, and the stub cmdlet must receive exactly the value (seen in the
+// simulated print system's state, which only the stubs change). Existence tests must find exactly
+// the object of that literal name. One row per script and value; a summary line for scripts/test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "commands/install_error.h"
+#include "commands/powershell.h"
+#include "install/print_commands.h"
+#include "printsim/printsim_fixture.h"
+#include "real_powershell_run.h"
+#include "support/printer_snapshot.h"
+
+namespace {
+
+using testing_support::SimulatedPrintSystem;
+
+struct Value {
+    std::string label;
+    std::string text;
+    // A name the value's text would match if it were taken as a wildcard pattern; empty when
+    // there is none worth trying.
+    std::string decoy;
+};
+
+std::vector<Value> values()
+{
+    return {
+        {"apostrophe U+0027", "O'Neil's", ""},
+        {"left single quote U+2018", "a\u2018b", ""},
+        {"right single quote U+2019", "a\u2019b", ""},
+        {"low single quote U+201A", "a\u201Ab", ""},
+        {"reversed single quote U+201B", "a\u201Bb", ""},
+        {"quotes doubled and at the ends", "'\u2019x\u2018'", ""},
+        {"backtick", "a`b", "ab"},
+        {"subexpression", "a$(exit 7)b", ""},
+        {"braced variable", "a${env:PATH}b", ""},
+        {"brackets", "Office [2]", "Office 2"},
+        {"asterisk", "A*", "A1"},
+        {"question mark", "A?", "A1"},
+        {"plain name and a longer one", "A", "A1"},
+        {"percent", "100% %PATH%", ""},
+        {"non-BMP character", "Desk \U0001F5A8", ""},
+        {"leading and trailing blanks", "  Front Desk  ", "Front Desk"},
+        {"1,000 characters", std::string(998, 'x') + "[]", ""},
+    };
+}
+
+// What a row found wrong; empty when it passed.
+using Row = std::pair<std::string, std::function<std::string()>>;
+
+std::string expect(bool ok, const std::string& what) { return ok ? std::string() : what; }
+
+// The command name the stubs gave the last PowerShell run: proof that the script parsed and
+// reached the stub.
+std::string last_command(const SimulatedPrintSystem& sim)
+{
+    const auto journal = sim.state().journal();
+    return journal.empty() ? "(none)" : journal.back().command;
+}
+
+std::string guarded(const std::function<std::string()>& body)
+{
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return std::string("threw: ") + e.what();
+    }
+}
+
+std::string existence_row(const Value& v, const std::string& cmdlet, const std::function<bool(std::string_view)>& exists,
+                          const std::function<void(const SimulatedPrintSystem&, const std::string&)>& add)
+{
+    const SimulatedPrintSystem sim;
+    if (!v.decoy.empty()) {
+        add(sim, v.decoy);
+        if (exists(v.text)) return "found '" + v.decoy + "' for its own name";
+        if (last_command(sim) != cmdlet) return "the stub was not reached (journal: " + last_command(sim) + ")";
+    }
+    add(sim, v.text);
+    if (!exists(v.text)) return "did not find itself";
+    return expect(last_command(sim) == cmdlet, "the stub was not reached (journal: " + last_command(sim) + ")");
+}
+
+std::vector<Row> rows()
+{
+    std::vector<Row> out;
+    for (const Value& v : values()) {
+        out.emplace_back("Get-Printer exists: " + v.label, [v] {
+            return existence_row(v, "Get-Printer", install::printer_exists, [](const SimulatedPrintSystem& s, const std::string& n) {
+                s.state().add_printer({.name = n, .driver = "D", .port = "P"});
+            });
+        });
+        out.emplace_back("Get-PrinterPort exists: " + v.label, [v] {
+            return existence_row(v, "Get-PrinterPort", install::port_exists, [](const SimulatedPrintSystem& s, const std::string& n) {
+                s.state().add_port({.name = n, .kind = "TCP", .host = "h", .port_number = 9100});
+            });
+        });
+        out.emplace_back("Get-PrinterDriver exists: " + v.label, [v] {
+            return existence_row(v, "Get-PrinterDriver", install::driver_exists, [](const SimulatedPrintSystem& s, const std::string& n) {
+                s.state().add_driver({.name = n, .registered = true});
+            });
+        });
+        out.emplace_back("Add-PrinterPort LPR: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            install::create_lpr_port(v.text, v.text + "-host", v.text + "-queue");
+            const auto port = sim.state().port(v.text);
+            if (!port) return std::string("no port of that name");
+            return expect(port->kind == "LPR" && port->host == v.text + "-host" && port->queue == v.text + "-queue",
+                          "host '" + port->host + "', queue '" + port->queue + "'");
+        });
+        out.emplace_back("Add-PrinterPort RAW: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            install::create_raw_port(v.text, v.text + "-host");
+            const auto port = sim.state().port(v.text);
+            if (!port) return std::string("no port of that name");
+            return expect(port->kind == "TCP" && port->host == v.text + "-host" && port->port_number == 9100,
+                          "host '" + port->host + "', port " + std::to_string(port->port_number));
+        });
+        out.emplace_back("Add-PrinterDriver: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            sim.state().add_driver({.name = v.text});
+            install::add_printer_driver(v.text);
+            const auto drivers = sim.state().drivers();
+            return expect(drivers.size() == 1 && drivers[0].registered, "the driver was not registered");
+        });
+        out.emplace_back("Add-Printer: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            sim.state().add_driver({.name = v.text + "-driver", .registered = true});
+            sim.state().add_port({.name = v.text + "-port", .kind = "TCP", .host = "h", .port_number = 9100});
+            install::add_printer(v.text, v.text + "-driver", v.text + "-port");
+            const auto printer = sim.state().printer(v.text);
+            if (!printer) return std::string("no printer of that name");
+            return expect(printer->driver == v.text + "-driver" && printer->port == v.text + "-port",
+                          "driver '" + printer->driver + "', port '" + printer->port + "'");
+        });
+    }
+    for (const std::string status : {"Running", "Stopped"}) {
+        out.emplace_back("spooler restart, " + status, [status] {
+            const SimulatedPrintSystem sim;
+            sim.state().set_spooler_status(status);
+            install::restart_spooler();
+            const auto spooler = sim.state().spooler();
+            return expect(spooler.status == "Running" && spooler.restarts + spooler.starts == 1 &&
+                              (status == "Running" ? spooler.restarts : spooler.starts) == 1 &&
+                              last_command(sim) == "Restart",
+                          "spooler " + spooler.status + ", restarts " + std::to_string(spooler.restarts) +
+                              ", starts " + std::to_string(spooler.starts));
+        });
+    }
+    // The snapshot's sections from real Format-List output of the stubs' objects, against
+    // printsim's own listings of the same state.
+    for (std::size_t i = 0; i < support::SNAPSHOT_SECTIONS.size(); ++i) {
+        const support::SnapshotSection section = support::SNAPSHOT_SECTIONS[i];
+        out.emplace_back("snapshot: " + std::string(section.title), [section] {
+            const SimulatedPrintSystem sim;
+            sim.state().add_port({.name = "b port", .kind = "LPR", .host = "10.0.0.7", .queue = "lp1", .byte_counting = true, .port_number = 515});
+            sim.state().add_port({.name = "A port", .kind = "TCP", .host = "printer.local", .port_number = 9100});
+            sim.state().add_driver({.name = "Zorvane Mono 5", .registered = true});
+            sim.state().add_driver({.name = "staged only"});
+            sim.state().add_printer({.name = "Front Desk", .driver = "Zorvane Mono 5", .port = "b port"});
+            sim.state().add_printer({.name = "\u00c4rzte", .driver = "Zorvane Mono 5", .port = "A port", .shared = true});
+            // As the snapshot takes them: PowerShell 7 ends a list with one empty line, Windows
+            // PowerShell 5.1 (and printsim) with three, which the snapshot trims away.
+            const std::string real = support::snapshot_content(
+                real_powershell::without_sgr(commands::run_powershell(section.script, {.check = false}).stdout_text), {});
+            const std::string simulated = real_powershell::run_with_printsims_own_powershell([&] {
+                return support::snapshot_content(commands::run_powershell(section.script, {.check = false}).stdout_text, {});
+            });
+            return expect(real == simulated, "real Format-List:\n" + real + "\nprintsim:\n" + simulated);
+        });
+    }
+    return out;
+}
+
+TEST(PowerShellConformance, EveryScriptParsesAndCarriesEveryValueExactly)
+{
+    const std::string version = real_powershell::version();
+    std::size_t passed = 0;
+    std::size_t failed = 0;
+    for (const auto& [name, run] : rows()) {
+        const std::string problem = guarded(run);
+        if (problem.empty()) {
+            ++passed;
+        } else {
+            ++failed;
+            ADD_FAILURE() << name << ": " << problem;
+        }
+    }
+    real_powershell::write_summary({"PowerShell " + version, "powershell conformance: " + std::to_string(passed) +
+                                                                 " passed, " + std::to_string(failed) + " failed"});
+}
+
+}  // namespace
