@@ -36,20 +36,24 @@ fs::path system_directory()
     }
 }
 
+fs::path powershell_directory()
+{
+    // Joined as text, as below: the system folder is a plain folder path.
+    return fs::path(system_directory().native() + L"\\WindowsPowerShell\\v1.0");
+}
+
+fs::path system_modules_directory() { return fs::path(powershell_directory().native() + L"\\Modules"); }
+
 fs::path resolve_program(std::string_view program)
 {
     if (program.find_first_of("/\\") != std::string_view::npos) return fs::path(to_wide(program));
 
     // Joined as text, not with path::operator/, which would let a name like "D:tool.exe" replace
     // the folder; such a name now simply names no file.
-    std::wstring full = system_directory().native();
     if (equals_ignoring_ascii_case(program, "powershell.exe")) {
-        full += L"\\WindowsPowerShell\\v1.0\\powershell.exe";
-    } else {
-        full += L'\\';
-        full += to_wide(program);
+        return fs::path(powershell_directory().native() + L"\\powershell.exe");
     }
-    return fs::path(full);
+    return fs::path(system_directory().native() + L'\\' + to_wide(program));
 }
 
 }  // namespace platform::win32
