@@ -1,23 +1,40 @@
-#include "app/folder_removal.h"
+#include "runtime/folder_removal.h"
 
-#include <system_error>
-#include <vector>
+#include "platform/platform.h"
 
-namespace app {
+namespace runtime {
 
 namespace fs = std::filesystem;
 
-void remove_folder_tree(const fs::path& folder)
+namespace {
+
+// A copy from a read-only medium keeps the attribute, and Windows refuses to delete such a file.
+bool remove_one(const fs::path& path)
 {
-    std::error_code error;
-    if (fs::is_directory(fs::symlink_status(folder, error))) {
-        // std::filesystem::remove_all gives up at the first entry it cannot remove.
-        std::vector<fs::path> children;
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-            children.push_back(it->path());
-        for (const fs::path& child : children) remove_folder_tree(child);
+    if (platform::remove_entry(path)) return true;
+    try {
+        platform::clear_read_only(path);
+    } catch (...) {
+        return false;
     }
-    fs::remove(folder, error);
+    return platform::remove_entry(path);
 }
 
-}  // namespace app
+}  // namespace
+
+bool remove_folder_tree(const fs::path& folder)
+{
+    try {
+        // Asked of the platform: the C++ library enters junctions on Windows, and its listing
+        // stops at 260 characters there, where a package's deep paths go on.
+        if (platform::entry_kind(folder) == platform::EntryKind::folder) {
+            // std::filesystem::remove_all would give up at the first entry it cannot remove.
+            for (const fs::path& child : platform::folder_entries(folder)) remove_folder_tree(child);
+        }
+        return remove_one(folder);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace runtime
