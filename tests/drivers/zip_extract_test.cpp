@@ -204,7 +204,7 @@ TEST(ExtractZip, RefusesUnsafeMembersNamingThem)
 TEST(ExtractZip, ALinkInTheDestinationIsNotWrittenThrough)
 {
     const testing_support::ScratchFolder outside;
-    Setting s({{"link/evil.inf", "x"}});
+    Setting s(std::vector<ZipFixtureMember>{{"link/evil.inf", "x"}});
     std::error_code error;
     fs::create_directory_symlink(outside.path(), s.dest / "link", error);
     if (error || !platform::is_link_or_junction(s.dest / "link"))
