@@ -4,6 +4,7 @@
 # of Windows 10 and 11), ntdll, and comctl32, which the manifest binds to the side-by-side
 # assembly. Anything else has to be loaded at run time from System32.
 # Usage: cmake -DOBJDUMP=<objdump> -DEXE=<exe> -P exe_imports.cmake
+cmake_policy(SET CMP0057 NEW)
 set(allowed
   advapi32.dll clbcatq.dll combase.dll comdlg32.dll coml2.dll difxapi.dll gdi32.dll gdiplus.dll
   imagehlp.dll imm32.dll kernel32.dll msctf.dll msvcrt.dll normaliz.dll nsi.dll ole32.dll
