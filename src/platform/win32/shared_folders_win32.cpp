@@ -35,17 +35,18 @@ struct TaskMemory {
 
 std::string system_message(DWORD error) { return win32::error_text(error); }
 
-// The owner that this process gives what it creates: Administrators for an elevated
-// administrator, the user under policies that make the creator the owner.
-std::unique_ptr<BYTE[]> default_owner()
+// One fact of this process's token: TokenOwner, the owner it gives what it creates
+// (Administrators for an elevated administrator, the user under policies that make the creator
+// the owner), or TokenUser, the account itself, which Wine makes the owner of every file.
+std::unique_ptr<BYTE[]> token_information(TOKEN_INFORMATION_CLASS which)
 {
     HANDLE token = nullptr;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
     const win32::UniqueHandle owned(token);
     DWORD size = 0;
-    ::GetTokenInformation(token, TokenOwner, nullptr, 0, &size);
+    ::GetTokenInformation(token, which, nullptr, 0, &size);
     auto buffer = std::make_unique<BYTE[]>(size);
-    if (size == 0 || !::GetTokenInformation(token, TokenOwner, buffer.get(), size, &size)) return nullptr;
+    if (size == 0 || !::GetTokenInformation(token, which, buffer.get(), size, &size)) return nullptr;
     return buffer;
 }
 
@@ -101,8 +102,13 @@ std::optional<std::string> folder_refusal(const fs::path& path, bool check_owner
     if (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(owner, WinLocalSystemSid)) {
         return std::nullopt;
     }
-    const std::unique_ptr<BYTE[]> ours = default_owner();
-    if (ours && ::EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(ours.get())->Owner)) return std::nullopt;
+    const std::unique_ptr<BYTE[]> default_owner = token_information(TokenOwner);
+    if (default_owner && ::EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(default_owner.get())->Owner))
+        return std::nullopt;
+    // The elevated account itself: another account (the standard user who started the program)
+    // is still refused.
+    const std::unique_ptr<BYTE[]> user = token_information(TokenUser);
+    if (user && ::EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid)) return std::nullopt;
     return std::string("it is owned by someone other than Administrators or SYSTEM");
 }
 
