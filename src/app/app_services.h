@@ -12,6 +12,7 @@
 #include "install/installation_sequence.h"
 #include "install/installation_worker.h"
 #include "platform/platform.h"
+#include "runtime/app_folders.h"
 #include "support/support_export.h"
 
 namespace app {
@@ -38,6 +39,8 @@ struct AppServices {
     // The shipped file of that name (favicon.ico, BLK.jpg).
     std::function<std::filesystem::path(std::string_view)> resource_path = app::resource_path;
     std::function<void(Worker)> start_worker = start_background_thread;
+    // Where the application folder may go; tests point it at their own folders.
+    std::function<runtime::BaseFolders()> base_folders = runtime::system_base_folders;
 };
 
 }  // namespace app

@@ -15,7 +15,10 @@ std::string elevation_parameters(const std::vector<std::string>& argv)
 void run_as_admin(const std::vector<std::string>& argv)
 {
     try {
-        platform::request_elevated_start(platform::executable_path(), elevation_parameters(argv));
+        // The elevated session does not see the user's drive mappings: a program started from a
+        // mapped drive is started again through its share.
+        platform::request_elevated_start(platform::unmapped_path(platform::executable_path()),
+                                         elevation_parameters(argv));
     } catch (...) {
         // A refused or failed relaunch is not reported; this process ends all the same.
     }

@@ -7,11 +7,11 @@
 #include <system_error>
 #include <utility>
 
-#include "app/folder_removal.h"
 #include "install/input_validation.h"
 #include "install/install_summary.h"
 #include "install/installation_worker.h"
 #include "runtime/app_folders.h"
+#include "runtime/folder_removal.h"
 #include "runtime/run_log.h"
 #include "support/export_messages.h"
 #include "text/ascii_case.h"
@@ -40,12 +40,13 @@ PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices servi
     root_.set_event_handler(this);
     try {
         root_.set_min_size(MIN_WIDTH, MIN_HEIGHT);
-        const runtime::LogSetup logging = runtime::setup_logging();
+        const runtime::LogSetup logging = runtime::setup_logging(services_.base_folders());
         state_.app_dir = logging.app_dir;
         state_.log_file_path = logging.log_file_path;
         state_.support_dir = state_.app_dir / "SupportFiles";
         fs::create_directories(state_.support_dir);
-        state_.temp_dir = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
+        temp_folder_ = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
+        state_.temp_dir = temp_folder_.path();
         try {
             configure_styles();
             create_widgets();
@@ -69,7 +70,8 @@ PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices servi
             }
             prepare_drivers_async();
         } catch (...) {
-            remove_folder_tree(state_.temp_dir);
+            temp_folder_.release();
+            runtime::remove_folder_tree(state_.temp_dir);
             throw;
         }
     } catch (...) {
@@ -102,12 +104,31 @@ void PrinterInstallerApp::close_app()
     root_.destroy();
 }
 
+std::optional<std::string> PrinterInstallerApp::on_session_ending()
+{
+    if (busy()) return state_.status_var;
+    return std::nullopt;
+}
+
+void PrinterInstallerApp::on_session_end()
+{
+    // Idle, the end of the session is a Close without the window; a worker that still runs keeps
+    // the folder, which it may be using.
+    if (!busy() && !cleaned_up_) cleanup();
+}
+
 void PrinterInstallerApp::cleanup()
 {
     cleaned_up_ = true;
     try {
-        remove_folder_tree(state_.temp_dir);
-        runtime::log_info("Cleaned up temp dir: " + text::path_utf8(state_.temp_dir));
+        // What stays behind is reported: a run that leaves its package copy behind every time would
+        // otherwise fill the temporary folder unnoticed.
+        temp_folder_.release();
+        if (runtime::remove_folder_tree(state_.temp_dir)) {
+            runtime::log_info("Cleaned up temp dir: " + text::path_utf8(state_.temp_dir));
+        } else {
+            runtime::log_warning("Could not remove everything in temp dir: " + text::path_utf8(state_.temp_dir));
+        }
     } catch (const std::exception& error) {
         runtime::log_warning(std::string("Cleanup failed: ") + error.what());
     }

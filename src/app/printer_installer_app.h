@@ -12,6 +12,7 @@
 #include "app/run_state.h"
 #include "app/window_handoff.h"
 #include "install/install_job.h"
+#include "platform/platform.h"
 #include "support/support_export.h"
 #include "ui/main_window.h"
 
@@ -50,6 +51,8 @@ public:
     void on_close_requested() override { close_app(); }
     void on_search_key_released() override { filter_model_list(); }
     void on_protocol_changed() override;
+    std::optional<std::string> on_session_ending() override;
+    void on_session_end() override;
 
     // Start-up and shutdown.
     void close_app();
@@ -125,6 +128,8 @@ private:
     const AppServices services_;
     const std::shared_ptr<WindowHandoff> handoff_;
     RunState state_;
+    // The run's temporary folder, held open until the clean-up so that it cannot be swapped.
+    platform::HeldFolder temp_folder_;
     // What the inputs were before a support export, restored when it ends.
     std::optional<InputStates> inputs_before_export_;
     bool cleaned_up_ = false;

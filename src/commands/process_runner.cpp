@@ -23,7 +23,7 @@ std::string command_line_text(const std::vector<std::string>& args)
 
 namespace {
 
-std::string output_text(const std::string& bytes) { return text::normalize_line_ends(platform::decode_ansi(bytes)); }
+std::string output_text(const std::string& bytes) { return text::normalize_line_ends(platform::decode_console_output(bytes)); }
 
 // Windows PowerShell writes its error stream as serialised records; the stream's own marker says so,
 // whatever the program. Standard output is never read that way: it is copied as the program wrote it.

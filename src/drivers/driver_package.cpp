@@ -9,6 +9,7 @@
 #include "drivers/architecture.h"
 #include "drivers/inf_models.h"
 #include "drivers/safe_extract.h"
+#include "platform/platform.h"
 #include "runtime/run_log.h"
 #include "text/ascii_case.h"
 #include "text/path_text.h"
@@ -31,17 +32,14 @@ std::string last_component(const fs::path& folder)
     return path_utf8(name);
 }
 
-// The subfolders as the file system lists them, links to folders left out; nothing for a folder
-// that cannot be listed, and those seen until then for a listing that breaks off.
+// The subfolders as the file system lists them, links and junctions to folders left out; nothing
+// for a folder that cannot be listed. Asked of the platform: the C++ library enters junctions on
+// Windows, and its listing stops at 260 characters there.
 std::vector<fs::path> subfolders_of(const fs::path& folder)
 {
     std::vector<fs::path> subfolders;
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    while (!error && it != fs::directory_iterator()) {
-        std::error_code ignored;
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) subfolders.push_back(it->path());
-        it.increment(error);
+    for (fs::path& entry : platform::folder_entries(folder)) {
+        if (platform::entry_kind(entry) == platform::EntryKind::folder) subfolders.push_back(std::move(entry));
     }
     return subfolders;
 }
@@ -111,6 +109,9 @@ PreparationResult prepare_drivers(const fs::path& temp_dir, const fs::path& zip_
     const fs::path copy_path = temp_dir / DRIVER_ZIP_NAME;
     runtime::log_info("Copying driver zip to temp dir: " + path_utf8(copy_path));
     fs::copy_file(zip_path, copy_path, fs::copy_options::overwrite_existing);
+    // The copy keeps the attributes of a package on a read-only medium, and a read-only file would
+    // outlive the clean-up of the temporary folder.
+    platform::clear_read_only(copy_path);
 
     runtime::log_info("Extracting driver zip");
     extract_zip(copy_path, temp_dir);

@@ -18,6 +18,7 @@
 #include "commands/install_error.h"
 #include "drivers/member_inflater.h"
 #include "drivers/zip_archive.h"
+#include "platform/platform.h"
 #include "text/ascii_case.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
@@ -191,10 +192,14 @@ std::map<std::string, Existing> existing_entries(const std::filesystem::path& de
 {
     std::map<std::string, Existing> out;
     namespace fs = std::filesystem;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(destination)) {
+    for (auto it = fs::recursive_directory_iterator(destination); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::directory_entry& entry = *it;
+        // The library's is_symlink() never sees a junction on Windows; a link is listed, not entered.
+        const bool link = platform::is_link_or_junction(entry.path());
+        if (link) it.disable_recursion_pending();
         const std::u8string relative = entry.path().lexically_relative(destination).generic_u8string();
         out.emplace(ascii_lower(std::string(relative.begin(), relative.end())),
-                    Existing{entry.path(), entry.is_directory() && !entry.is_symlink()});
+                    Existing{entry.path(), !link && entry.is_directory()});
     }
     return out;
 }
@@ -296,7 +301,8 @@ void create_folders(const std::vector<Folder>& folders)
     for (const Folder& folder : folders) {
         if (!occupied(folder.target)) {
             std::filesystem::create_directory(folder.target);
-        } else if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder.target))) {
+        } else if (platform::is_link_or_junction(folder.target) ||
+                   !std::filesystem::is_directory(std::filesystem::symlink_status(folder.target))) {
             refuse(folder.member, "\"" + text::path_utf8(folder.target) + "\" exists already and is not a folder");
         }
     }

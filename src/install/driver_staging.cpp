@@ -33,8 +33,8 @@ void stage_driver(std::string_view inf_path)
         PNPUTIL_SUCCESS_CODES.end()) {
         return;
     }
-    const std::string error = text::normalize_line_ends(platform::decode_ansi(output.stderr_bytes));
-    const std::string out = text::normalize_line_ends(platform::decode_ansi(output.stdout_bytes));
+    const std::string error = text::normalize_line_ends(platform::decode_console_output(output.stderr_bytes));
+    const std::string out = text::normalize_line_ends(platform::decode_console_output(output.stdout_bytes));
     throw std::runtime_error("pnputil failed: " + (error.empty() ? out : error));
 }
 

@@ -12,8 +12,9 @@ namespace install {
 void wait_for_printer(std::string_view printer_name, std::chrono::milliseconds timeout,
                       std::chrono::milliseconds pause)
 {
-    const auto deadline = std::chrono::system_clock::now() + timeout;
-    while (std::chrono::system_clock::now() < deadline) {
+    // A steady clock: a time sync during the wait must neither stretch nor cut it.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (printer_exists(printer_name)) return;
         std::this_thread::sleep_for(pause);
     }

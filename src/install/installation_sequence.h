@@ -29,7 +29,7 @@ struct InstallContext {
     std::chrono::milliseconds printer_wait_pause = PRINTER_WAIT_PAUSE;
 };
 
-// Returns when the printer exists; tests before each pause, by the wall clock, and fails with an
+// Returns when the printer exists; tests before each pause, by a steady clock, and fails with an
 // InstallError once the time is up (at once, without a test, for a time of zero or less).
 void wait_for_printer(std::string_view printer_name, std::chrono::milliseconds timeout = PRINTER_WAIT,
                       std::chrono::milliseconds pause = PRINTER_WAIT_PAUSE);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -39,6 +40,10 @@ bool is_user_admin();
 // The result is not reported: the caller ends the process whatever happens.
 void request_elevated_start(const std::filesystem::path& program, const std::string& parameters);
 
+// The path as the elevated session can reach it: on a mapped network drive, the share's own
+// (UNC) path; any other path, or one whose mapping cannot be read, unchanged.
+std::filesystem::path unmapped_path(const std::filesystem::path& path);
+
 // Hides the console window of the process if it has one; failures are ignored.
 void hide_console_window();
 
@@ -65,6 +70,11 @@ std::optional<std::string> encode_ansi(char32_t code_point);
 // Decodes bytes in the system's ANSI code page to UTF-8.
 std::string decode_ansi(std::string_view bytes);
 
+// Decodes what a console tool wrote to a pipe: Windows PowerShell, reg.exe and pnputil.exe write
+// redirected text in the console's code page, the OEM one (850 where the ANSI one is 1252). On
+// POSIX, UTF-8.
+std::string decode_console_output(std::string_view bytes);
+
 // Line end the system's text files use.
 std::string_view native_line_end();
 
@@ -74,9 +84,90 @@ std::tm local_time(std::chrono::system_clock::time_point when);
 // Fills the buffer from the system's cryptographic random source; throws on failure.
 void random_bytes(std::span<std::uint8_t> out);
 
+// What a path names, the path itself, not followed. A link is a symbolic link, or on Windows any
+// reparse point (junctions and mount points included). What walks or removes a folder tree asks
+// this before it enters a folder, since the C++ library follows junctions on Windows and its
+// is_symlink() is never true there.
+//
+// These functions take paths of any length: on Windows they pass the \\?\ form, which the system
+// takes beyond 260 characters, where the C runtime under the C++ library stops at 260.
+enum class EntryKind { missing, file, folder, link };
+EntryKind entry_kind(const std::filesystem::path& path);
+
+inline bool is_link_or_junction(const std::filesystem::path& path) { return entry_kind(path) == EntryKind::link; }
+
+// The entries directly inside a folder as the file system lists them ("." and ".." left out);
+// nothing for a folder that cannot be listed.
+std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& folder);
+
+// Removes a file, an empty folder or a link (a link or junction as itself, never what it points
+// at). Returns whether nothing is left at the path.
+bool remove_entry(const std::filesystem::path& path);
+
+// Clears the read-only attribute of the path itself (POSIX: adds the owner's write permission; a
+// link is left as it is). Throws the file system's error.
+void clear_read_only(const std::filesystem::path& path);
+
+// A folder kept open for as long as the object holds it. On Windows the handle does not share
+// delete, so nobody can rename the folder away and put another in its place while it is held (the
+// owner of the parent folder otherwise could, whatever the folder's own access list says). On
+// POSIX nothing is held.
+class HeldFolder {
+public:
+    HeldFolder() = default;
+    HeldFolder(std::filesystem::path path, void* handle) noexcept : path_(std::move(path)), handle_(handle) {}
+    HeldFolder(HeldFolder&& other) noexcept;
+    HeldFolder& operator=(HeldFolder&& other) noexcept;
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder() { release(); }
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+    // Lets go of the folder, so that it can be removed.
+    void release() noexcept;
+
+private:
+    std::filesystem::path path_;
+    void* handle_ = nullptr;
+};
+
 // Creates a new folder that only the owner (POSIX: mode 0700) or only Administrators and SYSTEM
-// (Windows) may read and write. Fails if the path exists already.
-void create_private_directory(const std::filesystem::path& path);
+// (Windows) may read and write, and holds it; on Windows creation and opening are one step, so
+// there is no moment at which another folder could stand in for it. Fails if the path exists
+// already.
+HeldFolder create_private_directory(const std::filesystem::path& path);
+
+// The machine-wide program-data folder as the system's known-folder list names it, never from an
+// environment variable (an elevated process has the user's own). POSIX (tests only): the
+// ProgramData variable. Nothing when it names none.
+std::optional<std::filesystem::path> program_data_dir();
+
+// Creates the folder if it is missing with a protected access list: Administrators and SYSTEM full
+// control, Users read (POSIX: mode 0755). An existing folder is left as it is.
+void create_shared_directory(const std::filesystem::path& path);
+
+// Why an existing folder must not be used, or nothing: it is a link or junction, or, when
+// `check_owner` is set, it is owned by someone other than Administrators, SYSTEM or the default
+// owner of what this process creates (POSIX: root or this user). A folder that cannot be inspected
+// is refused too.
+std::optional<std::string> folder_refusal(const std::filesystem::path& path, bool check_owner);
+
+// A file opened for appending that is never reached through a link: a link or junction at its
+// path is refused, not followed. Writes go straight to the file.
+class AppendFile {
+public:
+    // Throws std::runtime_error when the file cannot be opened or is a link.
+    explicit AppendFile(const std::filesystem::path& path);
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    ~AppendFile();
+
+    // Whether every byte was written.
+    bool write(std::string_view bytes) noexcept;
+
+private:
+    std::intptr_t handle_;
+};
 
 // A finished child process.
 struct ChildOutput {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -21,14 +22,70 @@ fs::path choose_base_folder(const std::optional<std::string>& program_data,
     return temp_dir;
 }
 
-fs::path get_app_data_dir()
+BaseFolders system_base_folders()
 {
-    const fs::path base = choose_base_folder(platform::get_env("ProgramData"), platform::get_env("LOCALAPPDATA"),
-                                             platform::system_temp_dir());
-    fs::path dir = base / "QEL" / "PrinterInstaller";
-    fs::create_directories(dir);
-    return dir;
+    return {platform::program_data_dir(), platform::get_env("LOCALAPPDATA"), platform::system_temp_dir()};
 }
+
+namespace {
+
+struct Refused {
+    std::string reason;
+};
+
+// Creates (where missing) and checks one folder of the application folder's path.
+void make_checked_folder(const fs::path& dir, bool machine_wide)
+{
+    if (machine_wide) {
+        platform::create_shared_directory(dir);
+    } else {
+        std::error_code exists;
+        if (!fs::create_directory(dir, exists) && exists) throw fs::filesystem_error("Cannot create folder", dir, exists);
+    }
+    if (const std::optional<std::string> why = platform::folder_refusal(dir, machine_wide)) {
+        throw Refused{"Application folder not used: " + text::path_utf8(dir) + ": " + *why};
+    }
+}
+
+fs::path make_app_folder(const fs::path& base, bool machine_wide)
+{
+    fs::create_directories(base);
+    const fs::path app_dir = base / "QEL" / "PrinterInstaller";
+    make_checked_folder(base / "QEL", machine_wide);
+    make_checked_folder(app_dir, machine_wide);
+    make_checked_folder(app_dir / "Logs", machine_wide);
+    make_checked_folder(app_dir / "SupportFiles", machine_wide);
+    return app_dir;
+}
+
+}  // namespace
+
+AppFolderChoice choose_app_folder(const BaseFolders& bases)
+{
+    struct Candidate {
+        fs::path base;
+        bool machine_wide;
+    };
+    std::vector<Candidate> candidates;
+    if (bases.program_data && !bases.program_data->empty()) candidates.push_back({*bases.program_data, true});
+    if (bases.local_app_data && !bases.local_app_data->empty())
+        candidates.push_back({text::utf8_path(*bases.local_app_data), false});
+    candidates.push_back({bases.temp_dir, false});
+
+    AppFolderChoice choice;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        try {
+            choice.app_dir = make_app_folder(candidates[i].base, candidates[i].machine_wide);
+            return choice;
+        } catch (const Refused& refused) {
+            if (i + 1 == candidates.size()) throw std::runtime_error(refused.reason);
+            choice.refusals.push_back(refused.reason);
+        }
+    }
+    throw std::logic_error("no base folder");  // the temporary folder is always a candidate
+}
+
+fs::path get_app_data_dir(const BaseFolders& bases) { return choose_app_folder(bases).app_dir; }
 
 std::string file_name_timestamp(std::chrono::system_clock::time_point when)
 {
@@ -44,20 +101,20 @@ std::string log_file_name(std::chrono::system_clock::time_point when)
     return "install_" + file_name_timestamp(when) + ".log";
 }
 
-LogSetup setup_logging()
+LogSetup setup_logging(const BaseFolders& bases)
 {
     LogSetup setup;
-    setup.app_dir = get_app_data_dir();
-    const fs::path log_dir = setup.app_dir / "Logs";
-    fs::create_directories(log_dir);
-    setup.log_file_path = log_dir / log_file_name(std::chrono::system_clock::now());
+    const AppFolderChoice choice = choose_app_folder(bases);
+    setup.app_dir = choice.app_dir;
+    setup.log_file_path = setup.app_dir / "Logs" / log_file_name(std::chrono::system_clock::now());
     open_run_log(setup.log_file_path);
     log_info("Installer started");
     log_info(std::string("App version: ") + APP_VERSION);
+    for (const std::string& refusal : choice.refusals) log_warning(refusal);
     return setup;
 }
 
-fs::path create_private_temp_dir(std::string_view prefix)
+platform::HeldFolder create_private_temp_dir(std::string_view prefix)
 {
     std::array<std::uint8_t, 16> random{};
     platform::random_bytes(random);
@@ -67,9 +124,7 @@ fs::path create_private_temp_dir(std::string_view prefix)
         std::snprintf(hex.data(), hex.size(), "%02x", b);
         name += hex.data();
     }
-    fs::path dir = platform::system_temp_dir() / text::utf8_path(name);
-    platform::create_private_directory(dir);
-    return dir;
+    return platform::create_private_directory(platform::system_temp_dir() / text::utf8_path(name));
 }
 
 }  // namespace runtime

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace runtime {
 
@@ -16,8 +19,30 @@ std::filesystem::path choose_base_folder(const std::optional<std::string>& progr
                                          const std::optional<std::string>& local_app_data,
                                          const std::filesystem::path& temp_dir);
 
-// The application folder (base\QEL\PrinterInstaller), created with its parents.
-std::filesystem::path get_app_data_dir();
+// Where the application folder may go, in the order it is tried. The machine-wide one comes from
+// the system, never from the environment: an elevated process has the user's own variables.
+struct BaseFolders {
+    std::optional<std::filesystem::path> program_data;  // machine-wide: its folders must be the system's
+    std::optional<std::string> local_app_data;
+    std::filesystem::path temp_dir;
+};
+
+// The real ones: the known ProgramData folder, LOCALAPPDATA, the system's temporary folder.
+BaseFolders system_base_folders();
+
+struct AppFolderChoice {
+    std::filesystem::path app_dir;
+    std::vector<std::string> refusals;  // why earlier bases were passed over, for the log
+};
+
+// The application folder (base\QEL\PrinterInstaller) with its Logs and SupportFiles folders,
+// created where missing; under ProgramData with an access list that only Administrators and
+// SYSTEM may write through. A base where one of these folders is a link or junction, or (under
+// ProgramData) owned by anyone but Administrators or SYSTEM, is passed over for the next one.
+AppFolderChoice choose_app_folder(const BaseFolders& bases);
+
+// The application folder of choose_app_folder.
+std::filesystem::path get_app_data_dir(const BaseFolders& bases = system_base_folders());
 
 struct LogSetup {
     std::filesystem::path app_dir;
@@ -30,12 +55,14 @@ std::string file_name_timestamp(std::chrono::system_clock::time_point when);
 // "install_{YYYYMMDD_HHMMSS}.log" for the given moment, local time.
 std::string log_file_name(std::chrono::system_clock::time_point when);
 
-// Creates the Logs folder, opens the run log for appending and writes its first two lines.
-LogSetup setup_logging();
+// Chooses the application folder, opens the run log in its Logs folder for appending and writes
+// its first two lines, then a WARNING for each base that was passed over.
+LogSetup setup_logging(const BaseFolders& bases = system_base_folders());
 
 // A new folder in the system's temporary folder named `prefix` plus 32 random hexadecimal digits,
-// created exclusively and readable only by its owner (Administrators and SYSTEM on Windows).
-std::filesystem::path create_private_temp_dir(std::string_view prefix);
+// created exclusively, readable only by its owner (Administrators and SYSTEM on Windows) and held
+// open until released, so that it cannot be swapped for another.
+platform::HeldFolder create_private_temp_dir(std::string_view prefix);
 
 // The run's own temporary folder prefix.
 inline constexpr std::string_view RUN_TEMP_PREFIX = "qel_printer_installer_";

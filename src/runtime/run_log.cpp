@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
+#include <memory>
 #include <mutex>
 
 #include "platform/platform.h"
@@ -50,8 +50,8 @@ class RunLog {
 public:
     void open(const std::filesystem::path& path)
     {
-        std::ofstream file(path, std::ios::binary | std::ios::app);
-        if (!file) throw std::runtime_error("Cannot open log file: " + text::path_utf8(path));
+        // Opened so that a link put in the log's place is refused, never followed.
+        auto file = std::make_unique<platform::AppendFile>(path);
         const std::lock_guard lock(mutex_);
         file_ = std::move(file);
     }
@@ -59,7 +59,7 @@ public:
     void close()
     {
         const std::lock_guard lock(mutex_);
-        if (file_.is_open()) file_.close();
+        file_.reset();
     }
 
     void write(LogLevel level, std::string_view message) noexcept
@@ -69,10 +69,7 @@ public:
             const std::string record =
                 encode_for_log(format_log_record(level, message, now, platform::native_line_end()));
             const std::lock_guard lock(mutex_);
-            if (!file_.is_open()) return;
-            file_.write(record.data(), static_cast<std::streamsize>(record.size()));
-            file_.flush();
-            file_.clear();
+            if (file_) file_->write(record);
         } catch (...) {
             // A lost line must not stop the work that wanted to log it.
         }
@@ -80,7 +77,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::ofstream file_;
+    std::unique_ptr<platform::AppendFile> file_;
 };
 
 RunLog& the_log()

@@ -60,6 +60,11 @@ public:
     virtual void on_close_requested() = 0;
     virtual void on_search_key_released() = 0;
     virtual void on_protocol_changed() = 0;
+    // The user's session is about to end: while work runs, the text that says what is running
+    // (the system shows it as the reason to wait); nothing when the session may end.
+    virtual std::optional<std::string> on_session_ending() = 0;
+    // The session ends now; the process will not see the window closed.
+    virtual void on_session_end() = 0;
 };
 
 class MainWindow {

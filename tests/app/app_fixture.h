@@ -110,6 +110,10 @@ public:
             return export_bundle(destination);
         };
         s.resource_path = [this](std::string_view name) { return resources() / text::utf8_path(name); };
+        // Not the machine's ProgramData, which on Windows no variable can redirect.
+        s.base_folders = [this] {
+            return runtime::BaseFolders{std::nullopt, text::path_utf8(scratch_.path() / "appdata"), temp_root()};
+        };
         s.start_worker = [this](app::Worker work) {
             switch (worker_mode) {
             case WorkerMode::synchronous: work(); break;

@@ -397,3 +397,29 @@ TEST(AppClose, WorkPostedAfterTheAppIsGoneNeverRuns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppSessionEnd, BusyAsksToWaitWithTheStatusIdleCleansUpAsCloseDoes)
+{
+    {
+        AppFixture f;
+        f.worker_mode = WorkerMode::deferred;
+        f.start();
+        f.view.drain();
+        EXPECT_EQ(f.app->on_session_ending(), std::optional<std::string>("Preparing drivers..."));
+        f.app->on_session_end();
+        EXPECT_TRUE(fs::is_directory(f.state().temp_dir)) << "a worker may still use it";
+    }
+    {
+        AppFixture f;
+        f.start_ready();
+        const fs::path temp_dir = f.state().temp_dir;
+        EXPECT_EQ(f.app->on_session_ending(), std::nullopt);
+        f.app->on_session_end();
+        EXPECT_FALSE(fs::exists(temp_dir));
+        EXPECT_EQ(f.log_lines().back(), "INFO: Cleaned up temp dir: " + text::path_utf8(temp_dir));
+    }
+}
+
+}  // namespace

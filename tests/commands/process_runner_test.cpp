@@ -4,7 +4,9 @@
 
 #include "commands/process_runner.h"
 #include "fixtures/captured_log.h"
+#include "fixtures/environment_override.h"
 #include "platform/platform.h"
+#include "text/ascii_case.h"
 #include "text/path_text.h"
 
 namespace {
@@ -24,6 +26,29 @@ std::vector<std::string> child(std::initializer_list<std::string> steps)
     std::vector<std::string> args{child_tool()};
     args.insert(args.end(), steps);
     return args;
+}
+
+// Windows PowerShell looks in the user's own module folder first; on Windows a child only ever sees
+// the system's. Off Windows (tests only) the environment passes unchanged.
+TEST(ProcessRunner, ChildrenGetTheSystemModulePathAndTheRestOfTheEnvironment)
+{
+    const std::string user_modules = "C:\\Users\\tech\\Documents\\WindowsPowerShell\\Modules";
+    const testing_support::EnvironmentOverride module_path("PSModulePath", user_modules);
+    const testing_support::EnvironmentOverride other("QEL_CHILD_PROBE", "kept as it is");
+
+    const commands::CommandResult result =
+        commands::run_process(child({"env", "PSModulePath", "env", "QEL_CHILD_PROBE"}));
+
+    const std::size_t line_end = result.stdout_text.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << result.stdout_text;
+    const std::string seen = result.stdout_text.substr(0, line_end);
+    EXPECT_EQ(result.stdout_text.substr(line_end + 1), "kept as it is\n");
+    if (platform::is_windows()) {
+        const std::string system_root = platform::get_env("SystemRoot").value_or("C:\\Windows");
+        EXPECT_EQ(text::ascii_lower(seen), text::ascii_lower(system_root + "\\System32\\WindowsPowerShell\\v1.0\\Modules"));
+    } else {
+        EXPECT_EQ(seen, user_modules);
+    }
 }
 
 TEST(ProcessRunner, SilentSuccessLogsOnlyTheCommand)

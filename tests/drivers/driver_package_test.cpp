@@ -11,6 +11,7 @@
 
 #include "commands/install_error.h"
 #include "fixtures/captured_log.h"
+#include "fixtures/host_links.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/zip_fixture.h"
 #include "platform/platform.h"
@@ -277,6 +278,16 @@ TEST(FindDriverDirectory, DoesNotFollowLinksToFolders)
     if (error) GTEST_SKIP() << "cannot create a folder link here: " << error.message();
 
     EXPECT_EQ(drivers::find_driver_directory(scratch.path(), "d64bit"), std::nullopt);
+}
+
+// Under Wine: Unix links made on the host, which Wine shows as reparse points, as Windows shows a
+// junction; the C++ library follows both there.
+TEST(FindDriverDirectory, DoesNotEnterReparsePoints)
+{
+    const std::optional<fs::path> links = testing_support::host_links();
+    if (!links) GTEST_SKIP() << "no host links (made for the Windows run)";
+    ASSERT_TRUE(platform::is_link_or_junction(*links / "tree" / "d64bit"));
+    EXPECT_EQ(drivers::find_driver_directory(*links / "tree", "d64bit"), std::nullopt);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "commands/install_error.h"
 #include "drivers/safe_extract.h"
 #include "drivers/zip_archive.h"
+#include "fixtures/host_links.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/zip_fixture.h"
 #include "platform/platform.h"
@@ -198,6 +199,36 @@ TEST(ExtractZip, RefusesUnsafeMembersNamingThem)
 }
 
 // Archives whose headers lie fail with the reader's error, naming the member where there is one.
+// A link or junction already in the destination is never written through: a member that needs it
+// as a folder is refused.
+TEST(ExtractZip, ALinkInTheDestinationIsNotWrittenThrough)
+{
+    const testing_support::ScratchFolder outside;
+    Setting s(std::vector<ZipFixtureMember>{{"link/evil.inf", "x"}});
+    std::error_code error;
+    fs::create_directory_symlink(outside.path(), s.dest / "link", error);
+    if (error || !platform::is_link_or_junction(s.dest / "link"))
+        GTEST_SKIP() << "no folder link can be made here (Wine makes none)";
+    try {
+        drivers::extract_zip(s.archive, s.dest);
+        ADD_FAILURE() << "extracted";
+    } catch (const commands::InstallError& e) {
+        EXPECT_NE(std::string(e.what()).find("is not a folder"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+TEST(ExtractZip, AReparsePointMadeOnTheHostIsNotWrittenThrough)
+{
+    const std::optional<fs::path> links = testing_support::host_links();
+    if (!links) GTEST_SKIP() << "no host links (made for the Windows run)";
+    const fs::path dest = *links / "tree";
+    const fs::path archive = *links / "package.zip";
+    testing_support::write_zip(archive, {{"link/evil.inf", "x"}, {"sub/new.inf", "y"}});
+    EXPECT_THROW(drivers::extract_zip(archive, dest), commands::InstallError);
+    EXPECT_FALSE(fs::exists(*links / "outside" / "d64bit" / "evil.inf"));
+}
+
 TEST(ExtractZip, DamagedArchivesFail)
 {
     using testing_support::CENTRAL_HEADER;

@@ -98,6 +98,30 @@ TEST(PrintCommands, StagingPassesTheFourSuccessCodesAndReportsTheToolsTextOtherw
     }
 }
 
+// The tools write redirected text in the OEM code page (437 under Wine, 850 on a German Windows),
+// where "ü" is another byte than in the ANSI one: read as ANSI it would arrive as a symbol.
+TEST(PrintCommands, NonAsciiTextOfTheToolsArrivesIntact)
+{
+    const SimulatedPrintSystem sim;
+    InstallRun run(false);
+    sim.state().add_fault(printsim::exit_fault("Add-Printer", 1, "Zugriff verweigert: Drucker 'Büro Süd' (Straße)"));
+    try {
+        install::add_printer("Büro Süd", "Mono", "10.0.0.5");
+        ADD_FAILURE() << "no error";
+    } catch (const commands::InstallError& e) {
+        EXPECT_NE(std::string(e.what()).find("Zugriff verweigert: Drucker 'Büro Süd' (Straße)"), std::string::npos)
+            << e.what();
+    }
+    const std::string inf = run.write_inf("Mono");
+    sim.state().add_fault(printsim::exit_fault("pnputil", 5, "Zugriff verweigert für Büro"));
+    try {
+        install::stage_driver(inf);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "pnputil failed: Zugriff verweigert für Büro");
+    }
+}
+
 TEST(PrintCommands, PrintUiGetsTheArchitecturePrintUiKnows)
 {
     const SimulatedPrintSystem sim;

@@ -318,7 +318,7 @@ std::string raw_error_stream(const std::string& script)
         {"powershell.exe", "-NoProfile", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
          commands::encode_powershell(script)},
         std::chrono::seconds(60));
-    return platform::decode_ansi(output.stderr_bytes);
+    return platform::decode_console_output(output.stderr_bytes);
 }
 
 TEST(Printsim, PowerShellSerialisesItsErrorStreamAndCanAddProgress)

@@ -1,7 +1,7 @@
 #pragma once
 // The program's text boundary with the operating system: its arguments and environment as UTF-8,
-// and its output written the way the installer's runner reads it back (the ANSI code page on
-// Windows, UTF-8 elsewhere).
+// and its output written as the real tools write redirected output (the OEM code page on Windows,
+// UTF-8 elsewhere).
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // The one file of printsim that needs the Windows API: wide arguments, the environment and console
-// output in the code page the installer's runner decodes.
+// output in the console's (OEM) code page, as the real tools write it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -33,10 +33,11 @@ void write_all(DWORD which, std::string_view utf8)
     const std::wstring wide = wide_of(utf8);
     std::string bytes;
     if (!wide.empty()) {
-        const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+        // The OEM code page, as the real tools write redirected output (see process_text.h).
+        const int size = ::WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                                nullptr, nullptr);
         bytes.resize(static_cast<std::size_t>(size));
-        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr,
+        ::WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr,
                               nullptr);
     }
     const HANDLE handle = ::GetStdHandle(which);

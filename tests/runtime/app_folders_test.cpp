@@ -3,7 +3,6 @@
 #include <regex>
 
 #include "fixtures/captured_log.h"
-#include "fixtures/environment_override.h"
 #include "platform/platform.h"
 #include "runtime/app_folders.h"
 #include "runtime/run_log.h"
@@ -44,15 +43,11 @@ TEST(AppFolders, LogFileNameCarriesTheLocalTimestamp)
     EXPECT_EQ(runtime::log_file_name(when), expected);
 }
 
-using testing_support::EnvironmentOverride;
-
 TEST(AppFolders, SetupLoggingCreatesFoldersAndWritesTheFirstTwoLines)
 {
     const ScratchFolder base;
-    const EnvironmentOverride program_data("ProgramData", "");
-    const EnvironmentOverride local_app_data("LOCALAPPDATA", text::path_utf8(base.path()));
-
-    const runtime::LogSetup setup = runtime::setup_logging();
+    const runtime::LogSetup setup =
+        runtime::setup_logging({std::nullopt, text::path_utf8(base.path()), platform::system_temp_dir()});
     runtime::log_info("third");
     runtime::close_run_log();
 
@@ -70,8 +65,10 @@ TEST(AppFolders, SetupLoggingCreatesFoldersAndWritesTheFirstTwoLines)
 
 TEST(AppFolders, PrivateTempFolderHasARandomNameAndOnlyTheOwnerMayEnter)
 {
-    const fs::path first = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
-    const fs::path second = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
+    platform::HeldFolder first_held = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
+    platform::HeldFolder second_held = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
+    const fs::path first = first_held.path();
+    const fs::path second = second_held.path();
     EXPECT_NE(first, second);
     for (const fs::path& dir : {first, second}) {
         EXPECT_TRUE(fs::equivalent(dir.parent_path(), platform::system_temp_dir()));
@@ -85,8 +82,56 @@ TEST(AppFolders, PrivateTempFolderHasARandomNameAndOnlyTheOwnerMayEnter)
         EXPECT_EQ(testing_support::read_file(dir / "probe.txt"), "x");
     }
     EXPECT_THROW(platform::create_private_directory(first), fs::filesystem_error);
+    first_held.release();
+    second_held.release();
     fs::remove_all(first);
     fs::remove_all(second);
+}
+
+// A folder someone made in the application folder's place beforehand, and turned into a link to
+// wherever the elevated program should write, is passed over for the next base.
+TEST(AppFolders, ALinkOnTheWayIsRefusedAndTheNextBaseUsed)
+{
+    const ScratchFolder elsewhere;
+    const ScratchFolder local;
+    for (const fs::path& link : {fs::path("QEL"), fs::path("QEL/PrinterInstaller/Logs")}) {
+        const ScratchFolder pd;
+        fs::create_directories((pd.path() / link).parent_path());
+        std::error_code error;
+        fs::create_directory_symlink(elsewhere.path(), pd.path() / link, error);
+        if (error || !platform::is_link_or_junction(pd.path() / link))
+            GTEST_SKIP() << "no folder link can be made here (Wine makes none)";
+
+        const runtime::AppFolderChoice choice =
+            runtime::choose_app_folder({pd.path(), text::path_utf8(local.path()), platform::system_temp_dir()});
+
+        EXPECT_EQ(choice.app_dir, local.path() / "QEL" / "PrinterInstaller");
+        ASSERT_EQ(choice.refusals.size(), 1u);
+        EXPECT_TRUE(choice.refusals[0].starts_with("Application folder not used: " +
+                                                   text::path_utf8(pd.path() / link) + ": it is a link"))
+            << choice.refusals[0];
+        EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "nothing is made through the link";
+        fs::remove_all(local.path() / "QEL");
+    }
+}
+
+TEST(AppFolders, MachineWideFolderGetsItsSubfoldersAndTheLogRefusesALink)
+{
+    const ScratchFolder program_data;
+    const runtime::AppFolderChoice choice =
+        runtime::choose_app_folder({program_data.path(), std::nullopt, platform::system_temp_dir()});
+    EXPECT_EQ(choice.app_dir, program_data.path() / "QEL" / "PrinterInstaller");
+    EXPECT_TRUE(choice.refusals.empty());
+    EXPECT_TRUE(fs::is_directory(choice.app_dir / "Logs"));
+    EXPECT_TRUE(fs::is_directory(choice.app_dir / "SupportFiles"));
+
+    const ScratchFolder elsewhere;
+    const fs::path log = choice.app_dir / "Logs" / "install_20260409_101530.log";
+    std::error_code error;
+    fs::create_symlink(elsewhere.path() / "target.txt", log, error);
+    if (error || !platform::is_link_or_junction(log)) GTEST_SKIP() << "no link can be made here (Wine makes none)";
+    EXPECT_THROW(runtime::open_run_log(log), std::runtime_error);
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "target.txt"));
 }
 
 }  // namespace

@@ -96,6 +96,18 @@ TEST(PrinterSnapshot, ListsTheFourSectionsInOrderAndSaysNoOutputForEmptyLists)
                                                                 "Get-PrinterDriver-List", "Get-PrinterPort-List"}));
 }
 
+TEST(PrinterSnapshot, ShowsNonAsciiNamesAsTheyAre)
+{
+    const SimulatedPrintSystem sim;
+    sim.state().add_printer({.name = "Büro Süd", .driver = "Mono", .port = "10.0.0.5"});
+
+    const std::vector<Section> sections = sections_of(support::collect_printer_snapshot());
+
+    ASSERT_EQ(sections.size(), 4u);
+    EXPECT_TRUE(sections[1].content.starts_with("Name ")) << sections[1].content;
+    EXPECT_NE(sections[1].content.find(": Büro Süd\n"), std::string::npos) << sections[1].content;
+}
+
 TEST(PrinterSnapshot, TakesAnyExitCodeAndUsesTheErrorTextWhenThereIsNoOutput)
 {
     const SimulatedPrintSystem sim;

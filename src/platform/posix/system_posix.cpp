@@ -1,5 +1,6 @@
 // The POSIX side serves development and tests: the shell's elevation and the console do not exist
 // here, and the "ANSI code page" is UTF-8.
+#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <ctime>
 #include <iostream>
 #include <system_error>
@@ -49,6 +52,8 @@ bool is_user_admin() { return false; }
 
 void request_elevated_start(const fs::path&, const std::string&) {}
 
+fs::path unmapped_path(const fs::path& path) { return path; }
+
 void hide_console_window() {}
 
 void restrict_dll_search() {}
@@ -69,6 +74,8 @@ std::string decode_ansi(std::string_view bytes)
 {
     return text::from_u32(text::to_u32(bytes));
 }
+
+std::string decode_console_output(std::string_view bytes) { return decode_ansi(bytes); }
 
 std::string_view native_line_end() { return "\n"; }
 
@@ -93,11 +100,101 @@ void random_bytes(std::span<std::uint8_t> out)
     }
 }
 
-void create_private_directory(const fs::path& path)
+EntryKind entry_kind(const fs::path& path)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) return EntryKind::missing;
+    if (S_ISLNK(info.st_mode)) return EntryKind::link;
+    return S_ISDIR(info.st_mode) ? EntryKind::folder : EntryKind::file;
+}
+
+std::vector<fs::path> folder_entries(const fs::path& folder)
+{
+    std::vector<fs::path> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    return entries;
+}
+
+bool remove_entry(const fs::path& path)
+{
+    std::error_code error;
+    fs::remove(path, error);  // never follows a link on POSIX
+    return entry_kind(path) == EntryKind::missing;
+}
+
+void clear_read_only(const fs::path& path)
+{
+    if (is_link_or_junction(path)) return;
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+}
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, nullptr))
+{
+}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept
+{
+    path_ = std::move(other.path_);
+    handle_ = std::exchange(other.handle_, nullptr);
+    return *this;
+}
+
+void HeldFolder::release() noexcept { handle_ = nullptr; }
+
+HeldFolder create_private_directory(const fs::path& path)
 {
     if (::mkdir(path.c_str(), 0700) != 0) {
         throw fs::filesystem_error("Cannot create folder", path, std::error_code(errno, std::generic_category()));
     }
+    return HeldFolder(path, nullptr);
+}
+
+std::optional<fs::path> program_data_dir()
+{
+    const auto value = get_env("ProgramData");
+    if (!value || value->empty()) return std::nullopt;
+    return text::utf8_path(*value);
+}
+
+void create_shared_directory(const fs::path& path)
+{
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+        throw fs::filesystem_error("Cannot create folder", path, std::error_code(errno, std::generic_category()));
+    }
+}
+
+std::optional<std::string> folder_refusal(const fs::path& path, bool check_owner)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) return std::string("it cannot be inspected: ") + std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) return std::string("it is a link");
+    if (!S_ISDIR(info.st_mode)) return std::string("it is not a folder");
+    if (check_owner && info.st_uid != 0 && info.st_uid != ::geteuid()) return std::string("it has another owner");
+    return std::nullopt;
+}
+
+AppendFile::AppendFile(const fs::path& path)
+    : handle_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
+{
+    if (handle_ < 0) {
+        throw std::runtime_error("Cannot open log file: " + text::path_utf8(path) + ": " + std::strerror(errno));
+    }
+}
+
+AppendFile::~AppendFile() { ::close(static_cast<int>(handle_)); }
+
+bool AppendFile::write(std::string_view bytes) noexcept
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -1,10 +1,15 @@
 // The installer runs elevated and unpacks driver files into a temporary folder before the print
 // system reads them; a folder that ordinary users could write to would let them swap files in
 // between. So the folder's access list is set at creation (no window with default rights), shuts
-// out what the parent would pass down, and is handed on to everything created inside.
+// out what the parent would pass down, and is handed on to everything created inside; and the
+// folder is held open for its whole life, so it cannot be renamed away and replaced.
 #include <windows.h>
 
 #include <sddl.h>
+#include <winternl.h>
+
+#include <stdexcept>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/win32/private_folder_descriptor.h"
@@ -36,18 +41,67 @@ LocalMemory<void> private_folder_descriptor()
 
 namespace fs = std::filesystem;
 
-void create_private_directory(const fs::path& path)
+namespace {
+
+// The NT form of a full DOS path, which NtCreateFile takes: "\??\C:\dir", "\??\UNC\server\share".
+std::wstring nt_path(const fs::path& path)
 {
+    const std::wstring& dos = path.native();
+    if (dos.starts_with(L"\\\\?\\")) return L"\\??\\" + dos.substr(4);
+    if (dos.starts_with(L"\\\\")) return L"\\??\\UNC\\" + dos.substr(2);
+    return L"\\??\\" + dos;
+}
+
+}  // namespace
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, nullptr))
+{
+}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        path_ = std::move(other.path_);
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+void HeldFolder::release() noexcept
+{
+    if (handle_ != nullptr) ::CloseHandle(static_cast<HANDLE>(std::exchange(handle_, nullptr)));
+}
+
+HeldFolder create_private_directory(const fs::path& path)
+{
+    if (!path.is_absolute()) throw std::invalid_argument("create_private_directory needs a full path");
     const win32::LocalMemory<void> descriptor = win32::private_folder_descriptor();
-    SECURITY_ATTRIBUTES attributes{};
-    attributes.nLength = sizeof(attributes);
-    attributes.lpSecurityDescriptor = descriptor.get();
-    attributes.bInheritHandle = FALSE;
-    if (!::CreateDirectoryW(path.c_str(), &attributes)) {
-        const DWORD error = ::GetLastError();
+    std::wstring name = nt_path(path);
+    UNICODE_STRING unicode_name{};
+    unicode_name.Buffer = name.data();
+    unicode_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    unicode_name.MaximumLength = unicode_name.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    attributes.Length = sizeof(attributes);
+    attributes.ObjectName = &unicode_name;
+    attributes.Attributes = OBJ_CASE_INSENSITIVE;
+    attributes.SecurityDescriptor = descriptor.get();
+    IO_STATUS_BLOCK status_block{};
+    HANDLE handle = nullptr;
+    // One call creates the folder with its access list and opens it without delete sharing:
+    // CreateDirectoryW and a later open would leave a moment to swap the folder in between.
+    const NTSTATUS status = ::NtCreateFile(&handle, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, &attributes,
+                                           &status_block, nullptr, FILE_ATTRIBUTE_NORMAL,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+                                           FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (status < 0) {
+        const ULONG error = ::RtlNtStatusToDosError(status);
         throw fs::filesystem_error("Cannot create folder", path,
                                    std::error_code(static_cast<int>(error), std::system_category()));
     }
+    return HeldFolder(path, handle);
 }
 
 }  // namespace platform

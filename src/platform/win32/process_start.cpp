@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/win32/child_environment.h"
 #include "platform/win32/win32_error.h"
 #include "text/path_text.h"
 
@@ -62,6 +63,9 @@ SuspendedProcess start_suspended(const std::filesystem::path& program, const std
     startup.StartupInfo.hStdError = handles.error;
     startup.lpAttributeList = inherited.list();
 
+    // Every child gets the modules of the system only: a module in the user's own folder that
+    // exports a print cmdlet would otherwise run with administrator rights.
+    std::wstring environment = child_environment_block();
     // CreateProcessW may write into the command line, so it gets its own copy.
     std::wstring writable_command_line = command_line;
     constexpr DWORD FLAGS =
@@ -72,7 +76,7 @@ SuspendedProcess start_suspended(const std::filesystem::path& program, const std
     constexpr DWORD RETRY_PAUSE_MS = 100;
     for (int attempt = 1;; ++attempt) {
         PROCESS_INFORMATION info{};
-        if (::CreateProcessW(program.c_str(), writable_command_line.data(), nullptr, nullptr, TRUE, FLAGS, nullptr,
+        if (::CreateProcessW(program.c_str(), writable_command_line.data(), nullptr, nullptr, TRUE, FLAGS, environment.data(),
                              nullptr, &startup.StartupInfo, &info)) {
             return {UniqueHandle(info.hProcess), UniqueHandle(info.hThread)};
         }

@@ -37,6 +37,14 @@ fs::path system_directory()
     }
 }
 
+fs::path powershell_directory()
+{
+    // Joined as text, as system_tool_path does: the system folder is a plain folder path.
+    return fs::path(system_directory().native() + L"\\WindowsPowerShell\\v1.0");
+}
+
+fs::path system_modules_directory() { return fs::path(powershell_directory().native() + L"\\Modules"); }
+
 fs::path resolve_program(std::string_view program)
 {
     if (program.find_first_of("/\\") != std::string_view::npos) return fs::path(to_wide(program));

@@ -3,19 +3,27 @@
 // from what the core asks for.
 #include <windows.h>
 
-#include <bcrypt.h>
+#include <ntsecapi.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <array>
 #include <climits>
-#include <cstdio>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
+#include <type_traits>
 
+#include "platform/mapped_drive.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/wide_text.h"
+
+// The program writes HKLM and finds pnputil.exe in the system folder only as a native 64-bit
+// process; a 32-bit build would be redirected to SysWOW64 and WOW6432Node.
+#if !defined(_M_X64) && !defined(__x86_64__)
+#error "The Windows build is x64 only"
+#endif
 
 namespace platform {
 
@@ -118,6 +126,37 @@ void request_elevated_start(const fs::path& program, const std::string& paramete
     ::ShellExecuteW(nullptr, L"runas", program.c_str(), wide_parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
+fs::path unmapped_path(const fs::path& path)
+{
+    const std::wstring& full = path.native();
+    if (full.size() < 3 || full[1] != L':') return path;
+    const std::wstring root = full.substr(0, 2) + L'\\';
+    if (::GetDriveTypeW(root.c_str()) != DRIVE_REMOTE) return path;
+
+    // mpr.dll is no known DLL: taken from System32 at run time, so that the exe imports none of it.
+    struct LibraryRelease {
+        void operator()(HMODULE module) const { ::FreeLibrary(module); }
+    };
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryRelease> mpr(
+        ::LoadLibraryExW(L"mpr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!mpr) return path;
+    using GetConnection = DWORD(WINAPI*)(LPCWSTR, LPWSTR, LPDWORD);
+    const auto get_connection = reinterpret_cast<GetConnection>(
+        reinterpret_cast<void*>(::GetProcAddress(mpr.get(), "WNetGetConnectionW")));
+    std::wstring share(MAX_PATH, L'\0');
+    DWORD length = static_cast<DWORD>(share.size());
+    const std::wstring drive = full.substr(0, 2);
+    DWORD result = get_connection ? get_connection(drive.c_str(), share.data(), &length) : ERROR_PROC_NOT_FOUND;
+    if (result == ERROR_MORE_DATA) {
+        share.resize(length);
+        result = get_connection(drive.c_str(), share.data(), &length);
+    }
+    if (result != NO_ERROR) return path;
+    share.resize(std::char_traits<wchar_t>::length(share.c_str()));
+    const std::optional<std::string> on_share = path_on_share(from_wide(full), from_wide(share));
+    return on_share ? fs::path(to_wide(*on_share)) : path;
+}
+
 void hide_console_window()
 {
     if (const HWND console = ::GetConsoleWindow(); console != nullptr) ::ShowWindow(console, SW_HIDE);
@@ -153,16 +192,26 @@ std::optional<std::string> encode_ansi(char32_t code_point)
     return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
-std::string decode_ansi(std::string_view bytes)
+namespace {
+
+std::string decode_code_page(UINT code_page, std::string_view bytes)
 {
     if (bytes.empty()) return {};
     const int size = checked_int(bytes.size());
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+    const int length = ::MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
     if (length <= 0) win32::throw_last_error("MultiByteToWideChar");
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), length);
+    ::MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), length);
     return from_wide(wide);
 }
+
+}  // namespace
+
+std::string decode_ansi(std::string_view bytes) { return decode_code_page(CP_ACP, bytes); }
+
+// The children run without a console window but with a console, whose output code page starts as
+// the OEM one; none of them changes it.
+std::string decode_console_output(std::string_view bytes) { return decode_code_page(CP_OEMCP, bytes); }
 
 std::string_view native_line_end() { return "\r\n"; }
 
@@ -176,17 +225,14 @@ std::tm local_time(std::chrono::system_clock::time_point when)
 
 void random_bytes(std::span<std::uint8_t> out)
 {
-    // The function takes a 32-bit length; a larger request is served in pieces.
+    // RtlGenRandom (advapi32's SystemFunction036) rather than BCryptGenRandom: bcrypt.dll is no
+    // known DLL, so a static import of it would be looked for beside the exe before any search
+    // restriction runs. The function takes a 32-bit length; a larger request is served in pieces.
     constexpr std::size_t PIECE = 1u << 30;
     for (std::size_t done = 0; done < out.size();) {
         const std::size_t piece = out.size() - done < PIECE ? out.size() - done : PIECE;
-        const NTSTATUS status = ::BCryptGenRandom(nullptr, out.data() + done, static_cast<ULONG>(piece),
-                                                  BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-        if (status < 0) {
-            std::array<char, 64> message{};
-            std::snprintf(message.data(), message.size(), "BCryptGenRandom failed (status 0x%08lX)",
-                          static_cast<unsigned long>(status));
-            throw std::runtime_error(message.data());
+        if (!::RtlGenRandom(out.data() + done, static_cast<ULONG>(piece))) {
+            throw std::runtime_error("RtlGenRandom failed");
         }
         done += piece;
     }

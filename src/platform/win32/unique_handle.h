@@ -26,6 +26,9 @@ public:
     HANDLE get() const noexcept { return handle_; }
     explicit operator bool() const noexcept { return handle_ != nullptr; }
 
+    // Gives the handle up to the caller, who closes it.
+    HANDLE release() noexcept { return std::exchange(handle_, nullptr); }
+
     void reset(HANDLE handle = nullptr) noexcept
     {
         if (handle_ != nullptr) ::CloseHandle(handle_);

@@ -220,6 +220,11 @@ LRESULT Win32MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lpar
             ::DestroyWindow(window_);
         }
         return 0;
+    case WM_QUERYENDSESSION:
+        return on_query_end_session();
+    case WM_ENDSESSION:
+        on_end_session(wparam != FALSE);
+        return 0;
     case WM_DESTROY:
         posted_->close();
         ::PostQuitMessage(0);
@@ -228,6 +233,26 @@ LRESULT Win32MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lpar
         break;
     }
     return ::DefWindowProcW(window_, message, wparam, lparam);
+}
+
+// While work runs, the shutdown screen names it and the session waits unless the user insists;
+// an installation cut off halfway leaves the print system half changed.
+LRESULT Win32MainWindow::on_query_end_session()
+{
+    const std::optional<std::string> running = events_ != nullptr ? events_->on_session_ending() : std::nullopt;
+    if (!running) {
+        ::ShutdownBlockReasonDestroy(window_);
+        return TRUE;
+    }
+    const std::wstring reason = to_wide(*running);
+    ::ShutdownBlockReasonCreate(window_, reason.c_str());
+    return FALSE;
+}
+
+void Win32MainWindow::on_end_session(bool ending)
+{
+    ::ShutdownBlockReasonDestroy(window_);
+    if (ending && events_ != nullptr) events_->on_session_end();
 }
 
 // Esc and Enter arrive as IDCANCEL and IDOK from the dialog manager; neither has a meaning here

@@ -72,6 +72,8 @@ private:
 
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
     void on_command(int id, int code);
+    LRESULT on_query_end_session();
+    void on_end_session(bool ending);
     void on_dpi_changed(int dpi, const RECT& suggested);
     void on_activate(bool active);
     void on_min_max_info(MINMAXINFO& info) const;

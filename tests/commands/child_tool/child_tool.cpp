@@ -6,6 +6,7 @@
 //                              steps, with this program's stdout and stderr, and do not wait for it
 //   touch PATH                 create an empty file
 //   echo-args A...             write every later argument on its own line, then stop
+//   env NAME                   write NAME's value and a line end to stdout, or "(unset)"
 //   exit N                     end with exit code N
 #include <algorithm>
 #include <chrono>
@@ -57,7 +58,10 @@ int main(int argc, char** argv)
         } else if (step == "touch") {
             std::ofstream{value()};
         }
-        else if (step == "echo-args") {
+        else if (step == "env") {
+            const char* found = std::getenv(value().c_str());
+            write_all(stdout, std::string(found != nullptr ? found : "(unset)") + "\n");
+        } else if (step == "echo-args") {
             for (++i; i < argc; ++i) write_all(stdout, std::string(argv[i]) + "\n");
             return 0;
         } else if (step == "exit") return std::stoi(value());

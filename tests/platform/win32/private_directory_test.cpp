@@ -155,6 +155,27 @@ TEST_F(PrivateDirectory, ElevatedProcessItselfCanUseTheFolder)
     EXPECT_EQ(read_back, "content");
 }
 
+// The owner of the temporary folder may rename any folder in it away and put their own in its
+// place; while the program holds its folder, the system refuses that.
+TEST_F(PrivateDirectory, HeldFolderCannotBeRenamedOrRemoved)
+{
+    platform::HeldFolder held = platform::create_private_directory(path_);
+    EXPECT_EQ(held.path(), path_);
+    const fs::path moved = path_.parent_path() / (path_.filename().native() + L"_moved");
+
+    std::error_code error;
+    fs::rename(path_, moved, error);
+    EXPECT_TRUE(error) << "renamed while held";
+    EXPECT_FALSE(::RemoveDirectoryW(path_.c_str())) << "removed while held (and empty)";
+    std::ofstream(path_ / "mx_pp1.txt") << "content";
+    EXPECT_TRUE(fs::exists(path_ / "mx_pp1.txt")) << "the program itself still works in it";
+
+    held.release();
+    fs::rename(path_, moved, error);
+    EXPECT_FALSE(error) << error.message();
+    fs::remove_all(moved);
+}
+
 TEST_F(PrivateDirectory, ExistingPathIsRefused)
 {
     platform::create_private_directory(path_);
