@@ -22,7 +22,12 @@ using testing_support::AppFixture;
 using testing_support::WorkerMode;
 using ui::WidgetId;
 
-constexpr int INSTALLATIONS = 300;
+// QEL_SOAK_INSTALLATIONS asks for another number, for a quick look while changing this test.
+int installations()
+{
+    const std::optional<std::string> asked = platform::get_env("QEL_SOAK_INSTALLATIONS");
+    return asked ? std::stoi(*asked) : 300;
+}
 
 std::size_t entries_in(const fs::path& folder)
 {
@@ -70,9 +75,10 @@ TEST(Soak, ManyInstallationsGiveBackWhatTheyTakeAndLogEachFailureOnce)
     ASSERT_TRUE(f.state().models_ready);
     const std::string model = f.state().all_models.front();
 
+    const int count = installations();
     Held after_first;
     int failures = 0;
-    for (int i = 0; i < INSTALLATIONS; ++i) {
+    for (int i = 0; i < count; ++i) {
         const bool fails = i % 2 == 1;
         sim.state().clear_faults();
         if (fails) sim.state().add_fault(failure(i / 2));
@@ -123,7 +129,7 @@ TEST(Soak, ManyInstallationsGiveBackWhatTheyTakeAndLogEachFailureOnce)
         if (line.compare(24, 7, "ERROR: ") == 0) ++errors;
     }
     EXPECT_EQ(errors, failures);
-    EXPECT_GT(records, INSTALLATIONS * 10);
+    EXPECT_GT(records, count * 10);
 }
 
 }  // namespace
