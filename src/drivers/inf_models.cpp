@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "drivers/package_limits.h"
 #include "drivers/text_decoding.h"
 #include "runtime/run_log.h"
 #include "text/path_text.h"
@@ -95,12 +96,31 @@ void warn_unparsed(const std::filesystem::path& inf_path, std::string_view reaso
     }
 }
 
+// Asked before reading: a file far beyond any real INF is skipped rather than held in memory.
+bool too_large(const std::filesystem::path& inf_path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(inf_path, error);
+    if (error || size <= MAX_INF_FILE_SIZE) return false;  // reading reports what is wrong
+    runtime::log_warning("Skipped INF " + text::path_utf8(inf_path) + ": it holds " + shown_size(size) +
+                         ", more than the " + shown_size(MAX_INF_FILE_SIZE) + " an INF file may hold");
+    return true;
+}
+
 }  // namespace
+
+std::vector<std::string> model_names_in(std::string_view text)
+{
+    std::set<std::string> names;
+    collect_model_names(text, names);
+    return {names.begin(), names.end()};
+}
 
 std::vector<std::string> parse_inf_for_models(const std::filesystem::path& inf_path)
 {
     std::set<std::string> names;
     try {
+        if (too_large(inf_path)) return {};
         collect_model_names(read_text_with_fallbacks(inf_path), names);
     } catch (const std::exception& error) {
         warn_unparsed(inf_path, error.what());

@@ -19,7 +19,11 @@ inline constexpr std::string_view MODEL_LINE_REGEX = R"re(^\s*"([^"]+)"\s*=)re";
 // The trimmed names of every model line, at any position in the file, that are at least three
 // code points long and hold no percent sign (localisable %keys%), each once, sorted by code point.
 // Lines end at CR LF, CR, LF, U+000B, U+000C, U+001C-U+001E, U+0085, U+2028 and U+2029.
-// Never throws: a failure is logged as a WARNING and the names found until then are returned.
+// Never throws: a failure is logged as a WARNING and the names found until then are returned. A file
+// larger than MAX_INF_FILE_SIZE (package_limits.h) is not read: a WARNING, and no names.
 std::vector<std::string> parse_inf_for_models(const std::filesystem::path& inf_path);
+
+// The names of parse_inf_for_models in text already decoded.
+std::vector<std::string> model_names_in(std::string_view text);
 
 }  // namespace drivers

@@ -17,6 +17,7 @@
 
 #include "commands/install_error.h"
 #include "drivers/member_inflater.h"
+#include "drivers/package_limits.h"
 #include "drivers/zip_archive.h"
 #include "platform/platform.h"
 #include "text/ascii_case.h"
@@ -246,6 +247,7 @@ Plan plan_extraction(const ZipReader& reader, const std::filesystem::path& desti
     };
 
     const std::uint64_t count = reader.entry_count();
+    PackageBudget budget(count);
     for (std::uint64_t index = 0; index < count; ++index) {
         ZipEntry entry = reader.entry(index);
         // Read as code page 437, control bytes would arrive as harmless-looking symbols.
@@ -263,6 +265,7 @@ Plan plan_extraction(const ZipReader& reader, const std::filesystem::path& desti
         if (components.empty()) {
             refuse(entry.name, "no file name is left once drive, root, \".\" and \"..\" are removed");
         }
+        budget.add(entry);
         add_folders(entry.name, components, components.size() - 1);
         const std::string key = ascii_lower(joined(components, components.size()));
         if (const auto [it, added] = file_members.emplace(key, entry.name); !added) {

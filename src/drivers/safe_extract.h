@@ -15,7 +15,8 @@ namespace drivers {
 // that path already exists in destination; a folder entry that leaves no path is skipped, a file
 // entry refused. Names that only the file system takes as equal (non-ASCII letter case, short 8.3
 // names) are refused when the second one is met, after others were written. Existing files are
-// never replaced and no link is ever created. A damaged archive or
+// never replaced and no link is ever created. A package beyond the limits of package_limits.h is
+// refused (commands::InstallError) the same way, before any file is written. A damaged archive or
 // member (bad CRC, more or fewer bytes than declared) fails with drivers::ZipError; members already
 // written then stay.
 void extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination);

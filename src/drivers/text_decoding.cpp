@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 // Text when the bytes are well-formed for the encoding, nothing when they are not.
 using Decoded = std::optional<std::string>;
 
-// Raised only if every decoder refused, which the final ISO-8859-1 decoder never does.
-class TextDecodingError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 Decoded decode_utf8(std::string_view bytes)
 {
     constexpr std::string_view MARK = "\xEF\xBB\xBF";
@@ -185,20 +179,20 @@ std::string read_bytes(const fs::path& path)
 
 }  // namespace
 
+std::string decode_with_fallbacks(std::string_view bytes)
+{
+    for (const Encoding& encoding : ENCODINGS) {
+        if (Decoded decoded = encoding.decode(bytes)) return normalise_line_ends(std::move(*decoded));
+    }
+    // ISO-8859-1, the last, accepts every byte sequence.
+    throw std::logic_error("no text decoder accepted the bytes");
+}
+
 std::string read_text_with_fallbacks(const std::filesystem::path& path)
 {
     // Read once: every decoder sees the same bytes, and a file that cannot be read fails before
     // any decoding is tried.
-    const std::string bytes = read_bytes(path);
-
-    std::string_view refused_by;
-    for (const Encoding& encoding : ENCODINGS) {
-        if (Decoded decoded = encoding.decode(bytes)) return normalise_line_ends(std::move(*decoded));
-        refused_by = encoding.name;
-    }
-    if (!refused_by.empty())
-        throw TextDecodingError("Cannot decode " + text::path_utf8(path) + " as " + std::string(refused_by));
-    throw std::runtime_error("Unable to read file: " + text::path_utf8(path));
+    return decode_with_fallbacks(read_bytes(path));
 }
 
 }  // namespace drivers

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace drivers {
 
@@ -12,5 +13,8 @@ namespace drivers {
 // one and is never replaced. A file that cannot be read (missing, a folder, access denied, a read
 // error) throws std::system_error at once, its message naming the path.
 std::string read_text_with_fallbacks(const std::filesystem::path& path);
+
+// The decoding of read_text_with_fallbacks for bytes already in memory; never fails.
+std::string decode_with_fallbacks(std::string_view bytes);
 
 }  // namespace drivers

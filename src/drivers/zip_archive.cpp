@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -55,6 +56,23 @@ std::time_t modification_time(const std::filesystem::path& file)
     return std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::seconds>(system));
 }
 
+// libzip's consistency check refuses two central-directory entries of one name as "File already
+// exists", which reads like a fault of the operator's disk; opened without the check, the archive
+// tells which name it is. Empty when no duplicate is found.
+std::string duplicate_entry_name(const std::filesystem::path& archive)
+{
+    zip_t* const opened = zip_open(text::path_utf8(archive).c_str(), ZIP_RDONLY, nullptr);
+    if (opened == nullptr) return {};
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> owned(opened, zip_discard);
+    std::set<std::string> seen;
+    const zip_int64_t count = zip_get_num_entries(opened, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* const name = zip_get_name(opened, static_cast<zip_uint64_t>(index), 0);
+        if (name != nullptr && !seen.emplace(name).second) return name;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool ZipEntry::is_directory() const
@@ -105,7 +123,13 @@ ZipReader::ZipReader(const std::filesystem::path& archive) : path_(archive)
     // libzip takes UTF-8 file names on Windows too.
     zip_t* const opened = zip_open(text::path_utf8(archive).c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &code);
     if (opened == nullptr) {
-        throw ZipError("Cannot open ZIP archive " + quoted_path(archive) + ": " + error_text(code));
+        std::string reason = error_text(code);
+        if (code == ZIP_ER_EXISTS) {
+            if (const std::string name = duplicate_entry_name(archive); !name.empty()) {
+                reason = "the package holds two entries named " + in_quotes(name);
+            }
+        }
+        throw ZipError("Cannot open ZIP archive " + quoted_path(archive) + ": " + reason);
     }
     archive_.reset(opened);
 }

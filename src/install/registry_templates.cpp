@@ -67,6 +67,12 @@ void import_registry_file(const std::filesystem::path& path)
 
 }  // namespace
 
+std::string registry_file_content(std::string_view template_text, std::string_view search_string,
+                                  std::string_view replace_value)
+{
+    return registry_file_bytes(replace_all(template_text, search_string, replace_value));
+}
+
 std::filesystem::path process_file(const std::filesystem::path& input_path, std::string_view output_name,
                                    std::string_view search_string, std::string_view replace_value,
                                    const std::filesystem::path& temp_dir)
@@ -83,7 +89,7 @@ std::filesystem::path process_file(const std::filesystem::path& input_path, std:
                                                       text::path_utf8(input_path) + "': " + error.what()));
     }
     const std::filesystem::path output_path = temp_dir / text::utf8_path(std::string(output_name) + ".reg");
-    write_file(output_path, registry_file_bytes(replace_all(template_text, search_string, replace_value)));
+    write_file(output_path, registry_file_content(template_text, search_string, replace_value));
     return output_path;
 }
 

@@ -24,6 +24,11 @@ void replace_and_rename(const std::filesystem::path& file_path1, const std::file
                         std::string_view new_file_name1, std::string_view new_file_name2,
                         const std::filesystem::path& temp_dir);
 
+// The bytes of a personalised registry file: the template's text with every search_string replaced
+// in one pass, as UTF-16LE with a byte-order mark and CR LF line ends.
+std::string registry_file_content(std::string_view template_text, std::string_view search_string,
+                                  std::string_view replace_value);
+
 // Writes temp_dir/{output_name}.reg: the template's text with every search_string replaced in one
 // pass, as UTF-16LE with a byte-order mark and CR LF line ends. Returns the written path.
 std::filesystem::path process_file(const std::filesystem::path& input_path, std::string_view output_name,

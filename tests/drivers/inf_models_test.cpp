@@ -183,4 +183,18 @@ TEST(ParseInfForModels, UnreadableFileGivesOneWarningAndNoNames)
     }
 }
 
+// A file far beyond any real INF is skipped unread: one WARNING that says so, no names.
+TEST(ParseInfForModels, FileOverTheSizeLimitIsSkippedWithAWarning)
+{
+    const ScratchFolder folder;
+    const std::filesystem::path inf = folder.path() / "huge.inf";
+    testing_support::write_file(inf, "\"Model A\" = x\n");
+    std::filesystem::resize_file(inf, std::uintmax_t{70} << 20);  // sparse where the system allows
+
+    const CapturedLog log;
+    EXPECT_EQ(drivers::parse_inf_for_models(inf), Names{});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"WARNING: Skipped INF " + text::path_utf8(inf) +
+                                                    ": it holds 70 MiB, more than the 64 MiB an INF file may hold"});
+}
+
 }  // namespace

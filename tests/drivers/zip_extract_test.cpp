@@ -399,3 +399,90 @@ TEST(ZipWriter, FailuresNameTheFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that Deflate cannot shrink.
+std::string noise(std::size_t size, unsigned seed)
+{
+    std::string out(size, '\0');
+    unsigned state = seed;
+    for (char& c : out) {
+        state = state * 1103515245U + 12345U;
+        c = static_cast<char>(state >> 23);
+    }
+    return out;
+}
+
+// Declares `size` for the member in both of its headers, as a crafted archive would.
+void declare_size(std::string& bytes, const std::string& member, std::uint32_t size)
+{
+    testing_support::patch_u32(bytes, testing_support::find_header(bytes, testing_support::LOCAL_HEADER, member) + 22, size);
+    testing_support::patch_u32(bytes, testing_support::find_header(bytes, testing_support::CENTRAL_HEADER, member) + 24,
+                               size);
+}
+
+// Renames a member in both headers (libzip refuses to write two members of one name).
+void rename_member(std::string& bytes, const std::string& from, const std::string& to)
+{
+    for (const std::string_view header : {testing_support::LOCAL_HEADER, testing_support::CENTRAL_HEADER}) {
+        const std::size_t at = testing_support::find_header(bytes, header, from);
+        bytes.replace(at + (header == testing_support::LOCAL_HEADER ? 30 : 46), from.size(), to);
+    }
+}
+
+}  // namespace
+
+// A package beyond what a vendor ships is refused before anything is written, in words that say
+// what is wrong with the package rather than with the disk.
+TEST(ExtractZip, RefusesOversizedPackagesBeforeWritingAnything)
+{
+    struct Case {
+        std::string what;
+        std::function<std::vector<ZipFixtureMember>()> members;
+        std::function<void(std::string&)> craft;
+        std::string message;
+    };
+    const auto nothing = [](std::string&) {};
+    const std::vector<Case> cases = {
+        {"one entry more than 20,000",
+         [] {
+             std::vector<ZipFixtureMember> members;
+             for (int i = 0; i <= 20'000; ++i) members.push_back({"f/" + std::to_string(i), "", true});
+             return members;
+         },
+         nothing, "The driver package cannot be used: it holds 20,001 entries, more than the 20,000 a driver package may hold."},
+        {"a ZIP bomb: 2 MiB of zeros in 2 KiB",
+         [] { return std::vector<ZipFixtureMember>{{"ok.txt", "fine"}, {"zeros.bin", std::string(2 << 20, '\0')}}; },
+         nothing, "The driver package cannot be used: the entry \"zeros.bin\" would unpack 2 MiB from 2.0 KiB"},
+        {"more than 4 GiB in all",
+         [] {
+             return std::vector<ZipFixtureMember>{
+                 {"a.cab", noise(1700 << 10, 1)}, {"b.cab", noise(1700 << 10, 2)}, {"c.cab", noise(1700 << 10, 3)}};
+         },
+         [](std::string& b) {
+             for (const std::string name : {"a.cab", "b.cab", "c.cab"}) declare_size(b, name, 1536U << 20);
+         },
+         "The driver package cannot be used: it would unpack to more than 4 GiB, far more than a driver package "
+         "needs (the entry \"c.cab\" alone holds 1.5 GiB)."},
+        {"two entries of one name",
+         [] { return std::vector<ZipFixtureMember>{{"d64bit/a.inf", "1"}, {"d64bit/b.inf", "2"}}; },
+         [](std::string& b) { rename_member(b, "d64bit/b.inf", "d64bit/a.inf"); },
+         "the package holds two entries named \"d64bit/a.inf\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Setting setting(c.members());
+        std::string bytes = testing_support::read_file(setting.archive);
+        c.craft(bytes);
+        testing_support::write_file(setting.archive, bytes);
+        try {
+            drivers::extract_zip(setting.archive, setting.dest);
+            ADD_FAILURE() << "no refusal";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(tree(setting.dest), std::set<std::string>{"mx_driver.zip"});
+        setting.expect_nothing_beside_dest();
+    }
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+# Writes the committed seed corpora under fuzz/corpus/ (run from anywhere; the seeds are small and
+# hand-picked: each shows one shape of input a target must handle).
+import os, zipfile, io, struct, zlib
+root=os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+os.chdir(os.path.join(root, 'fuzz', 'corpus'))
+def w(path, data):
+    if isinstance(data,str): data=data.encode('utf-8')
+    open(path,'wb').write(data)
+inf_utf8 = ('[Version]\r\nSignature="$Windows NT$"\r\n\r\n[QEL.NTamd64]\r\n'
+            '"QEL MX-3500 PCL6" = QELMX3500, USBPRINT\\QELMX-3500\r\n'
+            '  "Zorvane Mono 5"="x"\r\n"%Key%" = y\r\n"ab" = z\r\nkey = "Not A Model"\r\n; "Comment" = no\r\n'
+            '"Caf\u00e9 Model\u00ae" = c\r\n"Dup Model" = a\r\n"Dup Model" = b\r\n"Line\u2028Break" = d\r\n')
+t='text_decoding_fuzz'
+w(f'{t}/utf8.inf', inf_utf8)
+w(f'{t}/utf8_mark.inf', b'\xef\xbb\xbf' + inf_utf8.encode())
+w(f'{t}/utf16le_mark.inf', b'\xff\xfe' + inf_utf8.encode('utf-16-le'))
+w(f'{t}/utf16be_mark.inf', b'\xfe\xff' + inf_utf8.encode('utf-16-be'))
+w(f'{t}/utf16le_bare.inf', inf_utf8.encode('utf-16-le'))
+w(f'{t}/windows1252_odd.inf', b'"Model \xae One" = x\r\n\x85\r')
+w(f'{t}/latin1_81.inf', b'"Model \x81 Two" = y\r\n\x85')
+w(f'{t}/surrogates.bin', b'\xff\xfe\x3d\xd8\x00\xde\x00\xd8A\x00')
+t='inf_models_fuzz'
+w(f'{t}/models.inf', inf_utf8)
+w(f'{t}/boundaries.inf', '"One Model"\x0b= a\x0c"Two Model" =b\x1c"Three\x85Model"=\x1d  "\u3000Spaced Model\u00a0" = c\u2029"\u2028x"=')
+w(f'{t}/utf16.inf', b'\xff\xfe' + '"Wide Model" = a\r\n"Wide Model 2"\t=b'.encode('utf-16-le'))
+t='host_validation_fuzz'
+for i,h in enumerate(['192.168.1.10',' 10.0.0.5 ','::1','::','fe80::1%12','2001:db8::1/64','::ffff:192.0.2.1',
+    '1:2:3:4:5:6:7:8','1::2:3:4:5:6:7','printer-7.office','a.-b','256.1.1.1','-printer','a..b','fe80::1%',
+    'Front Desk','01.2.3.4','1:2:3:4:5:6:1.2.3.4','Caf\u00e9']):
+    w(f'{t}/seed{i:02d}', h)
+t='clixml_error_fuzz'
+OBJS='<Objs Version="1.1.0.1" xmlns="http://schemas.microsoft.com/powershell/2004/04">'
+PROG=('<Obj S="progress" RefId="0"><TN RefId="0"><T>System.Management.Automation.PSCustomObject</T>'
+      '<T>System.Object</T></TN><MS><I64 N="SourceId">1</I64><PR N="Record"><AV>Preparing modules for first use.'
+      '</AV><AI>0</AI><Nil /><PI>-1</PI><PC>-1</PC><T>Completed</T><SR>-1</SR><SD> </SD></PR></MS></Obj>')
+w(f'{t}/error.xml', '#< CLIXML\r\n'+OBJS+'<S S="Error">Add-Printer : The printer already exists._x000D__x000A_</S><S S="Error">At line:1 char:1_x000D__x000A_</S></Objs>')
+w(f'{t}/progress.xml', '#< CLIXML\r\n'+OBJS+PROG+'<S S="Error">x &amp; &lt;y&gt; &#x41;&#66; _x005F_x _xD83D__xDE00_ _xD800_</S></Objs>')
+w(f'{t}/lf.xml', '#< CLIXML\n'+OBJS+'\r\n  <S  S = \'Error\' >x</S >\n</Objs>\r\n')
+w(f'{t}/plain.txt', 'Access is denied.\r\n')
+t='command_line_fuzz'
+w(f'{t}/plain', b'/add-driver\x00C:\\Temp\\qel printer\\d64bit\\x.inf\x00/install')
+w(f'{t}/quotes', b'a"b\x00\\\\server\\share\\\x00\x00tab\there\x00ends with \\\x00\\"')
+w(f'{t}/printui', b'printui.dll,PrintUIEntry\x00/Xs\x00/n\x00Front "Desk" \\\\\x00attributes\x00+RawOnly')
+t='registry_template_fuzz'
+pp1=open(f'{root}/resources/mx_driver/mx_pp1.txt','rb').read()
+pp2=open(f'{root}/resources/mx_driver/mx_pp2.txt','rb').read()
+w(f'{t}/machine', b'Front Desk\\ ' + pp1)
+w(f'{t}/user_utf16', b'Caf\xc3\xa9 \xe2\x80\x8b Printer\\ ' + b'\xff\xfe' + pp2.decode().replace('\n','\r\n').encode('utf-16-le'))
+w(f'{t}/short', b'P\\ "Name"="New_Printer"\r[New_PrinterNew_Printer]\rNew_Print')
+
+# ZIP: the sample package as the build packs it, and hostile archives.
+t='zip_extract_fuzz'
+def zipbytes(members, method=zipfile.ZIP_DEFLATED):
+    buf=io.BytesIO()
+    with zipfile.ZipFile(buf,'w',method) as z:
+        for m in members:
+            if isinstance(m, zipfile.ZipInfo): z.writestr(m, b'link-target' if m.external_attr>>16 else b'')
+            else:
+                name,data=m
+                zi=zipfile.ZipInfo(name, (2026,4,9,10,15,30)); zi.compress_type=method
+                z.writestr(zi,data)
+    return buf.getvalue()
+members=[]
+base=f'{root}/resources/mx_driver'
+for rel in ['mx_pp1.txt','mx_pp2.txt','d64bit/qelmx64.inf','d64bit/qelmx64.cat','d64bit/qelmxpcl.gpd','d64bit/qelmxps.ppd','d64bit/qelmxui.dll',
+            'arm64/qelmxa64.inf','arm64/qelmxa64.cat','arm64/qelmxpcl.gpd','arm64/qelmxps.ppd','arm64/qelmxui.dll']:
+    members.append((rel, open(f'{base}/{rel}','rb').read()))
+w(f'{t}/sample_package.zip', zipbytes(members))
+w(f'{t}/slip.zip', zipbytes([('../../evil.txt',b'x'),('a/../../b.txt',b'y'),('/abs/root.txt',b'z'),('C:\\drive\\c.txt',b'c'),('\\\\srv\\share\\u.txt',b'u')]))
+w(f'{t}/names.zip', zipbytes([('CON.txt',b'c'),('dir./x',b'd'),('a:stream',b's'),('q?.txt',b'q'),('tab\t.txt',b't')]))
+w(f'{t}/duplicate.zip', zipbytes([('d64bit/x.inf',b'1'),('d64bit/x.inf',b'2')]))
+w(f'{t}/case_clash.zip', zipbytes([('D64BIT/X.INF',b'1'),('d64bit/x.inf',b'2'),('f',b'file'),('f/g',b'under a file')]))
+link=zipfile.ZipInfo('link', (2026,4,9,10,15,30)); link.external_attr=(0o120777<<16); link.create_system=3
+w(f'{t}/symlink.zip', zipbytes([link, ('link/x.txt', b'through the link')]))
+w(f'{t}/bomb.zip', zipbytes([('zeros.bin', bytes(2*1024*1024))]))
+w(f'{t}/stored.zip', zipbytes([('d64bit/', b''),('d64bit/s.inf', b'"Stored Model" = x\r\n')], zipfile.ZIP_STORED))
