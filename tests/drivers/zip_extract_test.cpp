@@ -248,7 +248,8 @@ TEST(ExtractZip, DamagedArchivesFail)
     const auto minus_one = [](std::uint32_t v) { return v - 1; };
     const auto plus_one = [](std::uint32_t v) { return v + 1; };
     const auto flip = [](std::uint32_t v) { return v ^ 1U; };
-    const auto huge = [](std::uint32_t) { return 0xFFFF0000U; };
+    // Beyond what a worker inflates whole, yet under the packed-size ratio that marks a ZIP bomb.
+    const auto huge = [](std::uint32_t) { return 25U << 20; };
     const auto change_count = [](std::string& b, int by) {
         const std::size_t end = b.rfind(END_RECORD);
         for (const std::size_t field : {end + 8, end + 10}) {
