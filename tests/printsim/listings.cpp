@@ -11,22 +11,39 @@ namespace {
 
 std::string bool_text(bool b) { return b ? "True" : "False"; }
 
-// Sort-Object compares names without regard to letter case; equal ones keep a fixed order.
+// Sort-Object compares names by the culture's rules: letter case and the accents of Latin letters
+// count only to break ties ("Ärzte" sorts among the A's). Modelled for the Latin-1 letters that
+// names here use; the real PowerShell's order is checked against this one by the conformance tests.
+std::u32string primary_key(const std::string& name)
+{
+    // U+00C0 to U+00FF; '\0' keeps the code point. The length is given: the table holds NULs.
+    static constexpr std::u32string_view BASES{
+        U"aaaaaa\0ceeeeiiii\0nooooo\0ouuuuy\0\0aaaaaa\0ceeeeiiii\0nooooo\0ouuuuy\0y", 64};
+    std::u32string key;
+    for (const char32_t c : text::to_u32(name)) {
+        if (c >= U'A' && c <= U'Z') {
+            key += static_cast<char32_t>(c + 32);
+        } else if (c == U'\u00C6' || c == U'\u00E6') {
+            key += U"ae";
+        } else if (c == U'\u00DF') {
+            key += U"ss";
+        } else if (c >= U'\u00C0' && c <= U'\u00FF' && BASES[c - U'\u00C0'] != U'\0') {
+            key += BASES[c - U'\u00C0'];
+        } else {
+            key += c;
+        }
+    }
+    return key;
+}
+
 template <typename Record>
 std::vector<const Record*> sorted_by_name(const std::vector<Record>& records)
 {
-    const auto key = [](const std::string& name) {
-        std::u32string folded = text::to_u32(name);
-        for (char32_t& c : folded) {
-            if (c >= U'A' && c <= U'Z') c += 32;
-        }
-        return folded;
-    };
     std::vector<const Record*> out;
     for (const Record& r : records) out.push_back(&r);
     std::stable_sort(out.begin(), out.end(), [&](const Record* a, const Record* b) {
-        const auto ka = key(a->name);
-        const auto kb = key(b->name);
+        const auto ka = primary_key(a->name);
+        const auto kb = primary_key(b->name);
         return ka != kb ? ka < kb : a->name < b->name;
     });
     return out;
