@@ -19,7 +19,6 @@
 #include "text/whitespace.h"
 #include "ui/lanczos_resampler.h"
 #include "ui/model_filter.h"
-#include "ui/window_geometry.h"
 
 namespace app {
 
@@ -146,11 +145,9 @@ void PrinterInstallerApp::create_widgets()
     on_protocol_changed();
 }
 
-void PrinterInstallerApp::center_window(int width, int height)
-{
-    const ui::WindowPlacement placement = ui::centred_placement(root_.screen_size(), width, height);
-    root_.set_geometry(placement.width, placement.height, placement.x, placement.y);
-}
+// The window does the arithmetic (ui/window_geometry.h): it knows its monitor's work area, its DPI
+// and its frame.
+void PrinterInstallerApp::center_window(int width, int height) { root_.place_centred(width, height); }
 
 std::optional<ui::Image> PrinterInstallerApp::load_logo_image()
 {

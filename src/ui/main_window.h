@@ -35,11 +35,6 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 };
 
-struct ScreenSize {
-    int width = 0;
-    int height = 0;
-};
-
 struct SaveDialogRequest {
     std::string title;
     std::string default_extension;  // without the dot, added when the operator types none
@@ -75,15 +70,18 @@ public:
     virtual void set_event_handler(MainWindowEvents* events) = 0;
 
     virtual void set_title(const std::string& title) = 0;
+    // The least client size, in 96-DPI pixels, that the operator can drag the window to; on a monitor
+    // whose work area is smaller, the work area's.
     virtual void set_min_size(int width, int height) = 0;
     // Fonts and button padding of the four named styles; falls back cleanly where a font is missing.
     virtual void configure_styles() = 0;
     // Builds the form; the logo label exists only when a logo is given. The install button starts
     // disabled, the queue entry holds "lp1", the protocol "LPR".
     virtual void create_widgets(const std::optional<Image>& logo) = 0;
-    virtual ScreenSize screen_size() = 0;
-    // Size and top-left position in one request.
-    virtual void set_geometry(int width, int height, int x, int y) = 0;
+    // Gives the window a client area of `width` by `height` pixels at 96 DPI, scaled to its monitor's
+    // DPI, and centres it in that monitor's work area (the screen less the taskbar); where the work
+    // area is smaller, the window takes the work area's size instead and the form shrinks to fit.
+    virtual void place_centred(int width, int height) = 0;
     // Throws when the icon cannot be set.
     virtual void set_icon(const std::filesystem::path& icon_file) = 0;
     // Decodes an image file; throws with a message when it is no readable image.

@@ -24,7 +24,7 @@ TEST(AppStartup, ConstructorSetsUpTheWindowTheFoldersAndTheFirstStatus)
     EXPECT_EQ(f.view.events, &*f.app);
     EXPECT_TRUE(f.view.styles_configured);
     EXPECT_TRUE(f.view.widgets_created);
-    EXPECT_EQ(f.view.geometry, (testing_support::FakeMainWindow::Geometry{700, 600, 610, 240}));
+    EXPECT_EQ(f.view.centred_size, std::make_pair(700, 600));
 
     const app::RunState& s = f.state();
     EXPECT_EQ(s.support_dir, s.app_dir / "SupportFiles");
@@ -127,25 +127,14 @@ TEST(AppStartup, OffWindowsTheWindowExplainsItselfAndNothingIsPrepared)
     EXPECT_EQ(f.view.boxes, (std::vector<Box>{{BoxKind::error, "Printer Installer", "This installer only supports Windows."}}));
 }
 
-TEST(AppStartup, CentringRoundsDownAndNeverGoesOffTheScreen)
+// Where the window goes on which screen is the window's arithmetic (tests/ui/window_geometry_test.cpp);
+// the window logic asks for the Parts' size.
+TEST(AppStartup, CentringAsksTheWindowForTheSizeOnItsMonitor)
 {
-    struct Case {
-        int screen_width, screen_height, x, y;
-    };
-    const Case cases[] = {
-        {1365, 768, 332, 84},
-        {1920, 1080, 610, 240},
-        {600, 500, 0, 0},
-        {699, 1000, 0, 200},
-    };
     AppFixture f;
     f.start_ready();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.screen_width) + "x" + std::to_string(c.screen_height));
-        f.view.screen = {c.screen_width, c.screen_height};
-        f.app->center_window(700, 600);
-        EXPECT_EQ(f.view.geometry, (testing_support::FakeMainWindow::Geometry{700, 600, c.x, c.y}));
-    }
+    f.app->center_window(640, 480);
+    EXPECT_EQ(f.view.centred_size, std::make_pair(640, 480));
 }
 
 // --- The window's states ---

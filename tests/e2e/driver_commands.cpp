@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "console_text.h"
 #include "installer_window.h"
@@ -10,6 +12,7 @@
 #include "polling.h"
 #include "save_dialog.h"
 #include "unicode_typing.h"
+#include "window_layout.h"
 
 namespace e2e {
 
@@ -204,6 +207,57 @@ void save_as_command(const Call& call)
     save_as(wait_for_save_dialog(call.args[0], call.timeout), call.args[1], call.timeout);
 }
 
+// "1280x800" as a width and a height.
+std::pair<long, long> screen_size(const std::string& text)
+{
+    const std::size_t x = text.find('x');
+    std::size_t width_end = 0;
+    std::size_t height_end = 0;
+    try {
+        if (x != std::string::npos) {
+            const long width = std::stol(text.substr(0, x), &width_end);
+            const long height = std::stol(text.substr(x + 1), &height_end);
+            if (width_end == x && height_end == text.size() - x - 1) return {width, height};
+        }
+    } catch (const std::exception&) {
+    }
+    throw UsageError("expected a screen size like 1280x800, not '" + text + "'");
+}
+
+// The window's and every control's rectangle, printed; the verdict is whether an operator can reach
+// all of them on this screen at this DPI.
+void check_layout(const Call& call)
+{
+    const auto [width, height] = screen_size(call.args[0]);
+    const std::string& dpi = call.args[1];
+    const HWND window = main_window(call);
+    const WindowLayout layout = read_layout(window);
+    write_stdout(describe(layout));
+    const long screen_width = layout.screen.right - layout.screen.left;
+    const long screen_height = layout.screen.bottom - layout.screen.top;
+    if (screen_width != width || screen_height != height) {
+        throw std::runtime_error("the screen is " + std::to_string(screen_width) + "x" + std::to_string(screen_height) +
+                                 ", expected " + call.args[0]);
+    }
+    if (std::to_string(layout.dpi) != dpi) {
+        throw std::runtime_error("the screen works at " + std::to_string(layout.dpi) + " DPI, expected " + dpi);
+    }
+    const std::vector<std::string> problems = layout_problems(layout);
+    if (!problems.empty()) {
+        std::string reason = problems.front();
+        if (problems.size() > 1) reason += " (and " + std::to_string(problems.size() - 1) + " more problems)";
+        throw std::runtime_error(reason);
+    }
+}
+
+void print_point(const Call& call)
+{
+    const HWND window = main_window(call);
+    const HWND control = control_of(call, call.args[0]);
+    const POINT point = call.args.size() == 2 ? click_point(window, control, call.args[1]) : click_point(window, control);
+    write_stdout(std::to_string(point.x) + " " + std::to_string(point.y) + "\n");
+}
+
 }  // namespace
 
 const std::map<std::string, Command>& commands()
@@ -233,6 +287,12 @@ const std::map<std::string, Command>& commands()
         {"press-ok",
          {"TITLE", "presses OK in the box titled TITLE and waits until it is gone", 1, 1, press_ok_command}},
         {"expect-no-box", {"", "no message box is open", 0, 0, expect_no_box}},
+        {"check-layout",
+         {"WIDTHxHEIGHT DPI", "prints the window's and every control's rectangle; all lie on this screen", 2, 2,
+          check_layout}},
+        {"point",
+         {"CONTROL [MODEL]", "prints where a click lands on the control (or the model's list entry): X Y", 1, 2,
+          print_point}},
         {"save-as",
          {"TITLE FILE", "enters FILE in the save dialog titled TITLE, saves, waits until it is gone", 2, 2,
           save_as_command}},

@@ -64,6 +64,9 @@ int run(std::vector<std::string> args)
 
 int wmain(int argc, wchar_t** argv)
 {
+    // Rectangles and points in the screen's own pixels at any scaling, as the installer (itself per-
+    // monitor aware) and X see them; a DPI-unaware driver would be handed them scaled down.
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(platform::win32::from_wide(argv[i]));
     try {

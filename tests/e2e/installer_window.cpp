@@ -104,6 +104,21 @@ std::string control_names()
     return out;
 }
 
+std::string control_name(int id)
+{
+    for (const auto& [name, known] : CONTROLS) {
+        if (known == id) return std::string(name);
+    }
+    return {};
+}
+
+std::vector<std::pair<std::string, int>> known_controls()
+{
+    std::vector<std::pair<std::string, int>> out;
+    for (const auto& [name, id] : CONTROLS) out.emplace_back(std::string(name), id);
+    return out;
+}
+
 namespace {
 
 HWND control_or_null(HWND main_window, int id)

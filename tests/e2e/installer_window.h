@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -27,6 +28,12 @@ int control_id(std::string_view name_or_number);
 
 // Every name control_id knows, for the usage text.
 std::string control_names();
+
+// The name control_id knows for this id, or an empty text.
+std::string control_name(int id);
+
+// Every control control_id knows, by name and id.
+std::vector<std::pair<std::string, int>> known_controls();
 
 // The control with that id anywhere below the window; throws when there is none.
 HWND find_control(HWND main_window, int id);

@@ -4,12 +4,13 @@
 #
 #   ws_init REPO                 paths; the Windows build tree is $QEL_WINDOWS_BUILD_DIR or REPO/build/windows
 #   ws_check_build               the exe, its resources, printsim and the driver are built
-#   ws_display_reachable         $DISPLAY answers; otherwise ws_start_xvfb makes a private one
-#                                (either before any Wine call)
-#   ws_prepare_prefix desktop|headless
+#   ws_display_reachable         $DISPLAY answers; otherwise ws_start_xvfb [WIDTHxHEIGHT] makes a
+#                                private one, 1280x800 unless told (either before any Wine call)
+#   ws_prepare_prefix desktop|headless [DPI]
 #                                the private prefix (created once) with printsim in place, and the
 #                                session's server; "desktop" leaves the window to the desktop's
-#                                window manager
+#                                window manager; a DPI sets Wine's scaling (LogPixels) for the
+#                                session, and ws_end puts the earlier value back
 #   ws_new_state DIR             a fresh print system and ProgramData folder under DIR (ws_log_file)
 #   ws_start_app OUTPUT_PREFIX   starts the exe in the background (ws_app_pid, ws_app_started)
 #   ws_wait_visible SECONDS      waits until X shows the window (ws_visible_after: seconds since start)
@@ -28,6 +29,8 @@ ws_wine_dir=/usr/lib/wine
 ws_xvfb_pid=
 ws_server_started=
 ws_app_pid=
+ws_dpi_changed=
+ws_dpi_before=
 
 ws_log() { printf '%s\n' "$*" >&2; }
 
@@ -71,9 +74,9 @@ ws_display_reachable() {
 
 # Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
 ws_start_xvfb() {
-  local out
+  local out size=${1:-1280x800}
   out=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$out" >/dev/null 2>&1 &
   ws_xvfb_pid=$!
   local i
   for i in $(seq 1 100); do
@@ -92,6 +95,28 @@ ws_start_xvfb() {
 }
 
 ws_reg() { timeout 60 "$ws_wine_dir/wine64" reg "$@"; }
+
+# Wine's scaling, as the Graphics tab of winecfg sets it: every program started afterwards works
+# at this DPI (Windows' 150 % is 144). The value it had before is kept for ws_restore_dpi.
+ws_dpi_key='HKCU\Control Panel\Desktop'
+
+ws_set_dpi() {
+  if [ -z "$ws_dpi_changed" ]; then
+    ws_dpi_before=$(ws_reg query "$ws_dpi_key" /v LogPixels 2>/dev/null | awk '$1 == "LogPixels" { print $3 }' | tr -d '\r')
+    ws_dpi_changed=1
+  fi
+  ws_reg add "$ws_dpi_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+}
+
+ws_restore_dpi() {
+  [ -n "$ws_dpi_changed" ] || return 0
+  if [ -n "$ws_dpi_before" ]; then
+    ws_reg add "$ws_dpi_key" /v LogPixels /t REG_DWORD /d "$((ws_dpi_before))" /f >/dev/null
+  else
+    ws_reg delete "$ws_dpi_key" /v LogPixels /f >/dev/null 2>&1
+  fi
+  ws_dpi_changed=
+}
 
 ws_prepare_prefix() {
   # A server of this prefix left from an earlier run may have started without this display.
@@ -123,6 +148,9 @@ ws_prepare_prefix() {
   [ "${1:-}" = desktop ] && managed=Y
   ws_reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f >/dev/null ||
     { ws_log "cannot set Wine's window management"; return 1; }
+  if [ -n "${2:-}" ]; then
+    ws_set_dpi "$2" || { ws_log "cannot set Wine's scaling to $2 DPI"; return 1; }
+  fi
   local system32=$WINEPREFIX/drive_c/windows/system32
   mkdir -p "$system32/WindowsPowerShell/v1.0"
   if ! { cp "$ws_printsim_bin/powershell.exe" "$system32/WindowsPowerShell/v1.0/powershell.exe" &&
@@ -227,6 +255,7 @@ ws_end() {
   ws_stop_app
   if [ -n "$ws_server_started" ]; then
     ws_set_programdata 'C:\ProgramData' || true
+    ws_restore_dpi || true
     "$ws_wine_dir/wineserver" -k 2>/dev/null || true
     ws_server_started=
   fi

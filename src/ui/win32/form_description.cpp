@@ -15,6 +15,14 @@ constexpr int STATUS_WRAP = 610;
 // Keeps the longest caption from touching its entry's border.
 constexpr int CAPTION_GAP = 8;
 
+// When the window is shorter than the form wants (a small or highly scaled screen), the model list
+// gives up its height first, down to a few lines; then the logo scales down, at most to nothing,
+// so that the header keeps the height of its two lines of text. The inputs, the status line, the
+// progress bar and the buttons never shrink.
+constexpr int SHRINKS_FIRST = 1;
+constexpr int SHRINKS_NEXT = 2;
+constexpr int LIST_MIN_LINES = 3;
+
 Placement cell(int row, int column, grid::Fill fill)
 {
     Placement place;
@@ -79,8 +87,10 @@ FormNode hero(bool with_logo)
 {
     FormNode node = container(NodeKind::frame, {}, cell(0, 0, FILL_LEFT_RIGHT), {14, 14, 14, 10}, {}, {{0, 0}, {1, 0}});
     if (with_logo) {
-        node.children.push_back(
-            control(NodeKind::logo, Control::logo, {}, padded(spanning(cell(0, 0, FILL_LEFT), 2, 1), {0, 14}, {})));
+        FormNode logo = control(NodeKind::logo, Control::logo, {}, padded(spanning(cell(0, 0, FILL_LEFT), 2, 1), {0, 14}, {}));
+        logo.shrink_stage = SHRINKS_NEXT;
+        logo.min_height = 0;
+        node.children.push_back(std::move(logo));
     }
     node.children.push_back(label("  QEL Printer Installer", TextStyle::header, cell(0, 1, FILL_LEFT)));
     node.children.push_back(label("...Driver Package for the Zorvane Line...", TextStyle::subheader, cell(1, 1, FILL_LEFT)));
@@ -127,6 +137,8 @@ FormNode list_card()
     FormNode listbox_frame = container(NodeKind::frame, {}, cell(0, 0, FILL_ALL), {}, {{1, 0}}, {{1, 0}});
     FormNode list = control(NodeKind::list_box, Control::model_listbox, {}, cell(0, 0, FILL_ALL));
     list.height_lines = LIST_LINES;
+    list.shrink_stage = SHRINKS_FIRST;
+    list.min_lines = LIST_MIN_LINES;
     listbox_frame.children.push_back(std::move(list));
     node.children.push_back(std::move(listbox_frame));
     return node;

@@ -63,6 +63,12 @@ struct FormNode {
     int width_chars = 0;       // entries: width in characters
     int height_lines = 0;      // list box: height in lines
     int wrap_width = 0;        // status text: the fixed width at which it wraps
+    // Giving up height when the window is shorter than the form wants: at stage `shrink_stage`
+    // (stage 1 gives first, then stage 2, and so on; 0 never) the control goes down to `min_lines`
+    // lines (a list box) or `min_height` pixels. A container gives up what its children give.
+    int shrink_stage = 0;
+    int min_lines = 0;
+    int min_height = 0;
     bool enabled = true;
     Placement place;
     // Containers only.

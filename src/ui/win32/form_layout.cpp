@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/dpi_scale.h"
+#include "ui/dpi_scale.h"
 #include "ui/win32/gdi_object.h"
 #include "ui/win32/window_text.h"
 
@@ -96,6 +96,19 @@ public:
         return {};
     }
 
+    // What a shrinking control still needs once its stage has given up its space: its natural width,
+    // and `min_lines` lines of a list box or `min_height` pixels of anything else.
+    grid::Size least_control_size(const BuiltNode& built, grid::Size natural) const
+    {
+        const FormNode& node = *built.node;
+        if (node.kind == NodeKind::list_box && node.min_lines > 0) {
+            const auto item_height = static_cast<int>(::SendMessageW(built.window, LB_GETITEMHEIGHT, 0, 0));
+            const int border = ::GetSystemMetricsForDpi(SM_CYBORDER, static_cast<UINT>(context_.dpi));
+            return {natural.width, std::min(natural.height, node.min_lines * item_height + 2 * border)};
+        }
+        return {natural.width, std::min(natural.height, scale(node.min_height))};
+    }
+
     grid::Insets group_box_insets() const
     {
         const int border = scale(GROUP_BORDER);
@@ -118,7 +131,13 @@ private:
     const LayoutContext& context_;
 };
 
-grid::Size natural_size(const BuiltNode& built, const Measurer& measurer);
+// A widget's natural size and what it still needs after each shrink stage.
+struct Measured {
+    grid::Size natural;
+    std::vector<grid::Size> shrunk;
+};
+
+Measured measure(const BuiltNode& built, const Measurer& measurer);
 
 grid::Grid grid_of(const BuiltNode& built, const Measurer& measurer)
 {
@@ -150,18 +169,34 @@ grid::Grid grid_of(const BuiltNode& built, const Measurer& measurer)
         cell.fill = place.fill;
         cell.pad_x = {measurer.scale(place.pad_x.before), measurer.scale(place.pad_x.after)};
         cell.pad_y = {measurer.scale(place.pad_y.before), measurer.scale(place.pad_y.after)};
-        cell.natural = natural_size(child, measurer);
-        result.cells.push_back(cell);
+        Measured measured = measure(child, measurer);
+        cell.natural = measured.natural;
+        cell.shrunk = std::move(measured.shrunk);
+        cell.keep_aspect = child.node->kind == NodeKind::logo;
+        result.cells.push_back(std::move(cell));
     }
     return result;
 }
 
-grid::Size natural_size(const BuiltNode& built, const Measurer& measurer)
+Measured measure(const BuiltNode& built, const Measurer& measurer)
 {
-    if (built.node->kind == NodeKind::frame || built.node->kind == NodeKind::group_box) {
-        return grid::requested_size(grid_of(built, measurer));
+    const FormNode& node = *built.node;
+    if (node.kind == NodeKind::frame || node.kind == NodeKind::group_box) {
+        const grid::Grid grid = grid_of(built, measurer);
+        return {grid::requested_size(grid), grid::shrunk_sizes(grid)};
     }
-    return measurer.natural_control_size(built);
+    Measured measured{measurer.natural_control_size(built), {}};
+    if (node.shrink_stage > 0) {
+        grid::Size least = measurer.least_control_size(built, measured.natural);
+        if (node.kind == NodeKind::logo && measured.natural.height > 0) {
+            // An image keeps its shape.
+            least.width = static_cast<int>(static_cast<long long>(measured.natural.width) * least.height /
+                                           measured.natural.height);
+        }
+        measured.shrunk.assign(static_cast<std::size_t>(node.shrink_stage - 1), measured.natural);
+        measured.shrunk.push_back(least);
+    }
+    return measured;
 }
 
 class Placer {
@@ -187,14 +222,15 @@ private:
     HDWP positions_;
 };
 
-void place(const BuiltNode& built, const grid::Rect& rect, const Measurer& measurer, Placer& placer)
+void place(const BuiltNode& built, const grid::Rect& rect, const Measurer& measurer, Placer& placer, FormPlacement& placed)
 {
     if (built.window != nullptr) placer.move(built.window, rect);
+    if (built.node->kind == NodeKind::logo) placed.logo = {rect.width, rect.height};
     if (built.children.empty()) return;
     const std::vector<grid::Rect> cells = grid::arrange(grid_of(built, measurer), {rect.width, rect.height});
     for (std::size_t i = 0; i < built.children.size(); ++i) {
         const grid::Rect& cell = cells[i];
-        place(built.children[i], {rect.x + cell.x, rect.y + cell.y, cell.width, cell.height}, measurer, placer);
+        place(built.children[i], {rect.x + cell.x, rect.y + cell.y, cell.width, cell.height}, measurer, placer, placed);
     }
 }
 
@@ -210,14 +246,18 @@ int window_count(const BuiltNode& built)
 grid::Size natural_form_size(HWND parent, const FormControls& form, const LayoutContext& context)
 {
     const Measurer measurer(parent, context);
-    return natural_size(form.root(), measurer);
+    return measure(form.root(), measurer).natural;
 }
 
-void layout_form(HWND parent, const FormControls& form, grid::Size client, const LayoutContext& context)
+FormPlacement layout_form(HWND parent, const FormControls& form, grid::Size client, const LayoutContext& context)
 {
     const Measurer measurer(parent, context);
-    Placer placer(window_count(form.root()));
-    place(form.root(), {0, 0, client.width, client.height}, measurer, placer);
+    FormPlacement placed;
+    {
+        Placer placer(window_count(form.root()));
+        place(form.root(), {0, 0, client.width, client.height}, measurer, placer, placed);
+    }
+    return placed;
 }
 
 }  // namespace ui::win32

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/win32/win32_error.h"
-#include "ui/win32/dpi_scale.h"
+#include "ui/dpi_scale.h"
 
 namespace ui::win32 {
 namespace {

@@ -10,8 +10,9 @@
 #include "platform/win32/win32_error.h"
 #include "runtime/run_log.h"
 #include "text/path_text.h"
+#include "ui/dpi_scale.h"
 #include "ui/lanczos_resampler.h"
-#include "ui/win32/dpi_scale.h"
+#include "ui/window_geometry.h"
 #include "ui/win32/form_layout.h"
 #include "ui/win32/image_decoder.h"
 #include "ui/win32/logo_bitmap.h"
@@ -314,11 +315,13 @@ LRESULT Win32MainWindow::default_button_id() const
     return MAKELRESULT(control_id(Control::install_button), DC_HASDEFID);
 }
 
+// The system suggests the window's rectangle on the new monitor; where that would reach past the
+// monitor's work area (a window larger than the new screen, or under its taskbar), the window is
+// moved and, if need be, cut to stay inside it.
 void Win32MainWindow::on_dpi_changed(int dpi, const RECT& suggested)
 {
     dpi_ = dpi;
     if (fonts_) create_fonts();
-    if (form_) update_logo();
     if (!icon_file_.empty()) {
         try {
             load_icons(icon_file_);
@@ -326,8 +329,10 @@ void Win32MainWindow::on_dpi_changed(int dpi, const RECT& suggested)
             // The icons of the old size stay; they only look coarser.
         }
     }
-    ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const ScreenRect wanted{suggested.left, suggested.top, suggested.right, suggested.bottom};
+    const ScreenRect placed = keep_inside(wanted, work_area_of(::MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)));
+    ::SetWindowPos(window_, nullptr, placed.left, placed.top, placed.width(), placed.height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     layout();
 }
 
@@ -346,13 +351,15 @@ void Win32MainWindow::on_activate(bool active)
     if (target != nullptr) ::SetFocus(target);
 }
 
+// The least size the operator can drag the window to: the minimum client size, but never more than
+// the work area of the window's monitor holds.
 void Win32MainWindow::on_min_max_info(MINMAXINFO& info) const
 {
     if (min_width_ <= 0 && min_height_ <= 0) return;
-    RECT frame{0, 0, scale(min_width_), scale(min_height_)};
-    ::AdjustWindowRectExForDpi(&frame, WINDOW_STYLE, FALSE, WINDOW_EX_STYLE, static_cast<UINT>(dpi_));
-    info.ptMinTrackSize.x = frame.right - frame.left;
-    info.ptMinTrackSize.y = frame.bottom - frame.top;
+    const PixelSize least = min_track_size(work_area_of(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)), dpi_,
+                                           frame_insets(), {min_width_, min_height_});
+    info.ptMinTrackSize.x = least.width;
+    info.ptMinTrackSize.y = least.height;
 }
 
 // One unit at a time, in order. A unit that opens a modal box runs a nested message loop; work
@@ -372,6 +379,27 @@ void Win32MainWindow::run_posted_work()
 
 int Win32MainWindow::scale(int pixels) const { return scale_for_dpi(pixels, dpi_); }
 
+FrameInsets Win32MainWindow::frame_insets() const
+{
+    RECT frame{0, 0, 0, 0};
+    ::AdjustWindowRectExForDpi(&frame, WINDOW_STYLE, FALSE, WINDOW_EX_STYLE, static_cast<UINT>(dpi_));
+    return {-frame.left, -frame.top, frame.right, frame.bottom};
+}
+
+// The monitor's screen less the taskbar and docked bars; the primary monitor's when the monitor
+// cannot be asked, and nothing (which limits nothing) when neither can.
+ScreenRect Win32MainWindow::work_area_of(HMONITOR monitor)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor != nullptr && ::GetMonitorInfoW(monitor, &info)) {
+        return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    }
+    RECT work{};
+    if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return {work.left, work.top, work.right, work.bottom};
+    return {};
+}
+
 void Win32MainWindow::create_fonts()
 {
     fonts_ = create_style_fonts(dpi_);
@@ -387,37 +415,48 @@ void Win32MainWindow::create_widgets(const std::optional<Image>& logo)
     logo_image_ = logo;
     form_ = std::make_unique<FormControls>(window_, main_form(logo.has_value()));
     form_->apply_fonts(*fonts_);
-    update_logo();
     ::SetWindowSubclass(form_->get(Control::search_entry), &Win32MainWindow::search_entry_proc, SEARCH_SUBCLASS_ID,
                         reinterpret_cast<DWORD_PTR>(this));
     layout();
 }
 
-// The logo keeps its size in 96-DPI pixels: on a denser screen it is resampled to match the text.
-void Win32MainWindow::update_logo()
+// The logo's natural size is its size in 96-DPI pixels, so that on a denser screen it matches the
+// text; the layout may give it less when the window is short.
+grid::Size Win32MainWindow::natural_logo_size() const
+{
+    if (!logo_image_) return {};
+    return {scale(logo_image_->width), scale(logo_image_->height)};
+}
+
+// The logo resampled to the size its control was given (the original itself at its own size).
+void Win32MainWindow::update_logo(grid::Size size)
 {
     HWND const logo_control = form_->find(Control::logo);
-    if (logo_control == nullptr || !logo_image_) return;
+    if (logo_control == nullptr || !logo_image_ || size == logo_size_) return;
     const Image& original = *logo_image_;
-    const int width = scale(original.width);
-    const int height = scale(original.height);
-    UniqueBitmap bitmap = opaque_bitmap(dpi_ == BASE_DPI ? original : resize_lanczos3(original, width, height),
-                                        ::GetSysColor(COLOR_BTNFACE));
+    UniqueBitmap bitmap;
+    if (size.width > 0 && size.height > 0) {
+        const bool as_is = size.width == original.width && size.height == original.height;
+        bitmap = opaque_bitmap(as_is ? original : resize_lanczos3(original, size.width, size.height),
+                               ::GetSysColor(COLOR_BTNFACE));
+    }
     const auto previous = reinterpret_cast<HBITMAP>(
         ::SendMessageW(logo_control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap.get())));
     // A bitmap the control copied for itself is handed back here, and is ours to free.
     if (previous != nullptr && previous != logo_bitmap_.get()) ::DeleteObject(previous);
     logo_bitmap_ = std::move(bitmap);
-    logo_size_ = {width, height};
+    logo_size_ = size;
 }
 
-void Win32MainWindow::layout() const
+void Win32MainWindow::layout()
 {
     if (!form_ || !fonts_ || window_ == nullptr) return;
     RECT client{};
     ::GetClientRect(window_, &client);
-    const LayoutContext context{dpi_, &*fonts_, logo_size_};
-    layout_form(window_, *form_, {client.right - client.left, client.bottom - client.top}, context);
+    const LayoutContext context{dpi_, &*fonts_, natural_logo_size()};
+    const FormPlacement placed =
+        layout_form(window_, *form_, {client.right - client.left, client.bottom - client.top}, context);
+    update_logo(placed.logo);
 }
 
 void Win32MainWindow::set_event_handler(MainWindowEvents* events) { events_ = events; }
@@ -430,26 +469,14 @@ void Win32MainWindow::set_min_size(int width, int height)
     min_height_ = height;
 }
 
-// Sizes and positions are in 96-DPI pixels of the window's monitor, like screen_size().
-ScreenSize Win32MainWindow::screen_size()
+// On the monitor the window opens on: the size is the client area's, as the form sees it, cut to
+// the monitor's work area, and the window is centred there.
+void Win32MainWindow::place_centred(int width, int height)
 {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    return {unscale_for_dpi(monitor.rcMonitor.right - monitor.rcMonitor.left, dpi_),
-            unscale_for_dpi(monitor.rcMonitor.bottom - monitor.rcMonitor.top, dpi_)};
-}
-
-// The size is the client area's, as the form sees it; the position is the frame's top-left corner.
-void Win32MainWindow::set_geometry(int width, int height, int x, int y)
-{
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT frame{0, 0, scale(width), scale(height)};
-    ::AdjustWindowRectExForDpi(&frame, WINDOW_STYLE, FALSE, WINDOW_EX_STYLE, static_cast<UINT>(dpi_));
-    ::SetWindowPos(window_, nullptr, monitor.rcMonitor.left + scale(x), monitor.rcMonitor.top + scale(y),
-                   frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const ScreenRect work_area = work_area_of(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY));
+    const WindowFit fit = fit_window({work_area, dpi_, frame_insets(), {width, height}, {min_width_, min_height_}});
+    ::SetWindowPos(window_, nullptr, fit.window.left, fit.window.top, fit.window.width(), fit.window.height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32MainWindow::load_icons(const std::filesystem::path& icon_file)

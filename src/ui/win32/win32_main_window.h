@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/grid_layout.h"
 #include "ui/main_window.h"
+#include "ui/window_geometry.h"
 #include "ui/win32/com_apartment.h"
 #include "ui/win32/form_controls.h"
 #include "ui/win32/gdi_object.h"
@@ -35,8 +37,7 @@ public:
     void set_min_size(int width, int height) override;
     void configure_styles() override;
     void create_widgets(const std::optional<Image>& logo) override;
-    ScreenSize screen_size() override;
-    void set_geometry(int width, int height, int x, int y) override;
+    void place_centred(int width, int height) override;
     void set_icon(const std::filesystem::path& icon_file) override;
     Image decode_image(const std::filesystem::path& image_file) override;
 
@@ -82,10 +83,13 @@ private:
     void run_posted_work();
 
     int scale(int pixels) const;
+    FrameInsets frame_insets() const;
+    static ScreenRect work_area_of(HMONITOR monitor);
     void create_fonts();
-    void update_logo();
+    grid::Size natural_logo_size() const;
+    void update_logo(grid::Size size);
     void load_icons(const std::filesystem::path& icon_file);
-    void layout() const;
+    void layout();
     const FormControls& form() const;
     HWND control(WidgetId id) const;
 
@@ -101,7 +105,7 @@ private:
     std::unique_ptr<FormControls> form_;
     std::optional<Image> logo_image_;
     UniqueBitmap logo_bitmap_;
-    grid::Size logo_size_;
+    grid::Size logo_size_;  // the size the logo bitmap was made for
     std::filesystem::path icon_file_;
     UniqueIcon big_icon_;
     UniqueIcon small_icon_;

@@ -3,15 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/dpi_scale.h"
+#include "ui/dpi_scale.h"
 
 namespace {
 
-using ui::win32::points_to_pixels;
-using ui::win32::scale_for_dpi;
-using ui::win32::unscale_for_dpi;
+using ui::points_to_pixels;
+using ui::scale_for_dpi;
 
-TEST(DpiScale, ScalesLikeMulDivAndBack)
+TEST(DpiScale, ScalesLikeMulDiv)
 {
     struct Case {
         int pixels;
@@ -26,10 +25,6 @@ TEST(DpiScale, ScalesLikeMulDivAndBack)
     for (const Case& c : cases) {
         EXPECT_EQ(scale_for_dpi(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
     }
-    // A screen measured in device pixels, back in 96-DPI pixels: 1920 at 144 DPI is 1280.
-    EXPECT_EQ(unscale_for_dpi(1920, 144), 1280);
-    EXPECT_EQ(unscale_for_dpi(1366, 120), 1093);  // 1092.8
-    EXPECT_EQ(unscale_for_dpi(800, 0), 800);
 }
 
 TEST(DpiScale, PointSizesBecomePixelHeights)

@@ -2,7 +2,7 @@
 // The form's figures are pixels at 96 dots per inch; the window works in the pixels of its monitor.
 // Portable (no <windows.h>) so the arithmetic is tested on its own.
 
-namespace ui::win32 {
+namespace ui {
 
 inline constexpr int BASE_DPI = 96;
 
@@ -14,15 +14,6 @@ constexpr int scale_for_dpi(int pixels, int dpi)
     return static_cast<int>(product >= 0 ? (product + half) / BASE_DPI : -((-product + half) / BASE_DPI));
 }
 
-// Device pixels at `dpi` back in 96-DPI pixels, rounded the same way.
-constexpr int unscale_for_dpi(int pixels, int dpi)
-{
-    if (dpi <= 0) return pixels;
-    const long long product = static_cast<long long>(pixels) * BASE_DPI;
-    const long long half = dpi / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / dpi : -((-product + half) / dpi));
-}
-
 // A font's height in pixels for a size in points.
 constexpr int points_to_pixels(int points, int dpi)
 {
@@ -30,4 +21,4 @@ constexpr int points_to_pixels(int points, int dpi)
     return static_cast<int>((product + 36) / 72);
 }
 
-}  // namespace ui::win32
+}  // namespace ui
