@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
+#include "app/printer_actions.h"
 #include "app/resource_path.h"
 #include "drivers/driver_package.h"
 #include "install/install_job.h"
 #include "install/installation_sequence.h"
 #include "install/installation_worker.h"
+#include "install/reachability.h"
 #include "platform/platform.h"
 #include "runtime/app_folders.h"
 #include "support/support_export.h"
@@ -21,11 +24,16 @@ using Worker = std::function<void()>;
 using PrepareDrivers = std::function<drivers::PreparationResult(const std::filesystem::path& temp_dir)>;
 using RunInstallation =
     std::function<install::InstallOutcome(const install::InstallJob&, const install::InstallContext&)>;
+using CheckReachability = std::function<install::Reachability(const std::string& host, int port)>;
+using RunPrinterAction = std::function<void(PrinterAction, const std::string& printer_name)>;
 using CreateSupportBundle =
     std::function<std::filesystem::path(const std::filesystem::path& destination, const support::SupportInputs&)>;
 
 // The shipped package (resource_path's mx_driver.zip) made ready in the run's temporary folder.
 drivers::PreparationResult prepare_shipped_drivers(const std::filesystem::path& temp_dir);
+
+// Whether the printer answers on its port, with the check's own time limits.
+install::Reachability check_printer_reachability(const std::string& host, int port);
 
 // Runs `work` on a detached thread: it does not keep the process alive. The window only closes
 // when no worker runs, and a worker reaches the window only through a WindowHandoff.
@@ -34,7 +42,10 @@ void start_background_thread(Worker work);
 struct AppServices {
     std::function<bool()> is_windows = platform::is_windows;
     PrepareDrivers prepare_drivers = prepare_shipped_drivers;
+    // Tests never reach a real printer, nor ask the system's resolver for a name.
+    CheckReachability check_reachability = check_printer_reachability;
     RunInstallation run_installation = install::run_installation;
+    RunPrinterAction run_printer_action = app::run_printer_action;
     CreateSupportBundle create_support_bundle = support::create_support_bundle;
     // The shipped file of that name (favicon.ico, BLK.jpg).
     std::function<std::filesystem::path(std::string_view)> resource_path = app::resource_path;

@@ -141,6 +141,8 @@ void PrinterInstallerApp::create_widgets()
 {
     const std::optional<ui::Image> logo = load_logo_image();
     root_.create_widgets(logo);
+    root_.set_checked(WidgetId::default_check, state_.set_default_var);
+    root_.set_checked(WidgetId::properties_check, state_.open_properties_var);
     show_status_var();
     on_protocol_changed();
 }
@@ -177,6 +179,11 @@ void PrinterInstallerApp::set_inputs_enabled(bool enabled)
     root_.set_enabled(WidgetId::log_button, true);
     root_.set_enabled(WidgetId::queue_entry, enabled && state_.protocol_var == LPR);
     root_.set_enabled(WidgetId::install_button, enabled && state_.models_ready);
+    root_.set_enabled(WidgetId::default_check, enabled);
+    root_.set_enabled(WidgetId::properties_check, enabled);
+    const bool printer_installed = enabled && state_.installed_printer.has_value();
+    root_.set_enabled(WidgetId::test_page_button, printer_installed);
+    root_.set_enabled(WidgetId::properties_button, printer_installed);
 }
 
 void PrinterInstallerApp::update_listbox(const std::vector<std::string>& items)
@@ -351,7 +358,11 @@ void PrinterInstallerApp::show_error(const std::string& text)
 
 void PrinterInstallerApp::install_printer()
 {
-    if (state_.install_in_progress || state_.export_in_progress) return;
+    // While the drivers load, the operator is told so below; any other work just ignores the press.
+    if (state_.install_in_progress || state_.export_in_progress || state_.checking_host ||
+        state_.printer_action_in_progress) {
+        return;
+    }
     if (!state_.models_ready) {
         show_error("Drivers are still loading. Please wait.");
         return;
@@ -382,6 +393,8 @@ void PrinterInstallerApp::install_printer()
         return;
     }
 
+    state_.open_properties_var = root_.is_checked(WidgetId::properties_check);
+    state_.set_default_var = root_.is_checked(WidgetId::default_check);
     const install::InstallJob job{printer_name,
                                   host,
                                   host,
@@ -389,7 +402,74 @@ void PrinterInstallerApp::install_printer()
                                   protocol,
                                   *model,
                                   text::path_utf8(inf_path),
-                                  state_.open_properties_var};
+                                  state_.open_properties_var,
+                                  state_.set_default_var};
+    start_reachability_check(job);
+}
+
+// A queue for a device that never answers prints nothing; the operator hears so before anything
+// is changed, and decides. The window stays responsive meanwhile: the look-up and the connection
+// run on a worker.
+void PrinterInstallerApp::start_reachability_check(const install::InstallJob& job)
+{
+    const int port = install::printer_port_number(job.protocol);
+    state_.checking_host = true;
+    start_busy("Checking " + job.host + "...");
+    try {
+        services_.start_worker([context = WorkerContext{handoff_, this}, check = services_.check_reachability, job, port] {
+            install::Reachability result;
+            try {
+                result = check(job.host, port);
+            } catch (const std::exception& error) {
+                result.reason = error.what();
+            } catch (...) {
+                result.reason = "Unknown error";
+            }
+            try {
+                context.handoff->post(
+                    [app = context.app, job, port, result] { app->_on_reachability_checked(job, port, result); });
+            } catch (...) {
+                // Out of memory on a worker: nothing is left that could tell the window.
+            }
+        });
+    } catch (const std::exception& error) {
+        install::Reachability result;
+        result.reason = error.what();
+        _on_reachability_checked(job, port, result);
+    }
+}
+
+void PrinterInstallerApp::_on_reachability_checked(const install::InstallJob& job, int port,
+                                                   const install::Reachability& result)
+{
+    const std::string on_port = " on port " + std::to_string(port);
+    if (result.answered) {
+        state_.checking_host = false;
+        state_.reachability_note = "passed: " + job.host + " answered" + on_port +
+                                   (result.address.empty() ? std::string() : " at " + result.address) + " in " +
+                                   std::to_string(result.duration.count()) + " ms";
+        begin_installation(job);
+        return;
+    }
+    // Still checking while the box is open: the window must not close or start anything under it.
+    const bool install_anyway = root_.ask_yes_no_warning(
+        BOX_TITLE, "The printer at " + job.host + " did not answer" + on_port + " (" + result.reason +
+                       "). Install it anyway?");
+    state_.checking_host = false;
+    const std::string no_answer = "no answer" + on_port + " (" + result.reason + "); ";
+    if (!install_anyway) {
+        state_.reachability_note = no_answer + "not installed, as the operator chose";
+        runtime::log_info("Installation not started: the printer at " + job.host + " did not answer.");
+        stop_busy("Ready. Nothing was installed: the printer at " + job.host + " did not answer.");
+        return;
+    }
+    state_.reachability_note = no_answer + "installed anyway, as the operator chose";
+    runtime::log_info("The printer at " + job.host + " did not answer; installing it anyway, as the operator chose.");
+    begin_installation(job);
+}
+
+void PrinterInstallerApp::begin_installation(const install::InstallJob& job)
+{
     state_.last_install_summary = install::pending_summary(job);
     state_.install_in_progress = true;
     start_busy("Installing printer...");
@@ -415,7 +495,7 @@ void PrinterInstallerApp::start_installation_worker(const install::InstallJob& j
                 // The summary is replaced on the window thread, just before the completion that
                 // re-enables the export which reads it.
                 context.handoff->post([app = context.app, outcome, job] {
-                    app->state_.last_install_summary = outcome.summary;
+                    app->record_installation(job, outcome);
                     app->_finish_installation(outcome.success, outcome.message, job);
                 });
             } catch (...) {
@@ -424,23 +504,88 @@ void PrinterInstallerApp::start_installation_worker(const install::InstallJob& j
         });
     } catch (const std::exception& error) {
         const install::InstallOutcome outcome = install::failed_installation(job, error, state_.log_file_path);
-        state_.last_install_summary = outcome.summary;
+        record_installation(job, outcome);
         _finish_installation(false, outcome.message, job);
     }
 }
 
-void PrinterInstallerApp::_finish_installation(bool success, const std::string& message, const install::InstallJob&)
+void PrinterInstallerApp::record_installation(const install::InstallJob& job, const install::InstallOutcome& outcome)
+{
+    state_.last_install_summary = outcome.summary;
+    if (outcome.default_printer) {
+        state_.after_install_actions.push_back("Set as default printer '" + job.printer_name +
+                                               "': " + *outcome.default_printer);
+    }
+}
+
+void PrinterInstallerApp::_finish_installation(bool success, const std::string& message, const install::InstallJob& job)
 {
     state_.install_in_progress = false;
     const std::string log_file = text::path_utf8(state_.log_file_path);
     if (success) {
+        state_.installed_printer = job.printer_name;
         reset_fields(false);
         stop_busy("Completed. Log: " + log_file);
         show_message(message);
+        // After the operator has read the message: work posted behind a box waits until it closes.
+        if (job.open_properties) handoff_->post([this] { open_printer_properties(); });
     } else {
         stop_busy("Failed. See log: " + log_file);
         show_error(message);
     }
+}
+
+// --- The actions on the installed printer ---
+
+void PrinterInstallerApp::print_test_page() { start_printer_action(PrinterAction::test_page); }
+
+void PrinterInstallerApp::open_printer_properties() { start_printer_action(PrinterAction::properties); }
+
+void PrinterInstallerApp::start_printer_action(PrinterAction action)
+{
+    // The buttons are disabled in both cases; a press that still arrives starts nothing.
+    if (busy() || !state_.installed_printer || cleaned_up_) return;
+    const std::string printer = *state_.installed_printer;
+    state_.printer_action_in_progress = true;
+    start_busy(action_running_status(action, printer));
+    try {
+        services_.start_worker([context = WorkerContext{handoff_, this}, run = services_.run_printer_action, action,
+                                printer] {
+            std::optional<std::string> failure;
+            try {
+                run(action, printer);
+            } catch (const std::exception& error) {
+                failure = error.what();
+                runtime::log_error(action_failure_message(action, printer, *failure), error);
+            } catch (...) {
+                failure = "Unknown error";
+                runtime::log_error(action_failure_message(action, printer, *failure), std::runtime_error(*failure));
+            }
+            try {
+                context.handoff->post(
+                    [app = context.app, action, printer, failure] { app->_finish_printer_action(action, printer, failure); });
+            } catch (...) {
+                // Out of memory on a worker: nothing is left that could tell the window.
+            }
+        });
+    } catch (const std::exception& error) {
+        runtime::log_error(action_failure_message(action, printer, error.what()), error);
+        _finish_printer_action(action, printer, std::string(error.what()));
+    }
+}
+
+void PrinterInstallerApp::_finish_printer_action(PrinterAction action, const std::string& printer_name,
+                                                 const std::optional<std::string>& error)
+{
+    state_.printer_action_in_progress = false;
+    state_.after_install_actions.push_back(
+        action_summary_line(action, printer_name, error ? "failed: " + *error : std::string("done")));
+    if (!error) {
+        stop_busy(action_done_status(action, printer_name));
+        return;
+    }
+    stop_busy("Failed. See log: " + text::path_utf8(state_.log_file_path));
+    show_error(action_failure_message(action, printer_name, *error));
 }
 
 // --- The support file export ---
@@ -486,6 +631,8 @@ support::SupportInputs PrinterInstallerApp::support_inputs() const
                 .printer_name_field = root_.text(WidgetId::name_entry),
                 .host_field = root_.text(WidgetId::ip_entry),
                 .queue_field = root_.text(WidgetId::queue_entry),
+                .reachability = state_.reachability_note,
+                .after_install_actions = state_.after_install_actions,
             },
         .app_dir = state_.app_dir,
         .temp_dir = state_.temp_dir,

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/app_services.h"
+#include "app/printer_actions.h"
 #include "app/run_state.h"
 #include "app/window_handoff.h"
 #include "install/install_job.h"
+#include "install/installation_worker.h"
+#include "install/reachability.h"
 #include "platform/platform.h"
 #include "support/support_export.h"
 #include "ui/main_window.h"
@@ -51,6 +54,8 @@ public:
     void on_close_requested() override { close_app(); }
     void on_search_key_released() override { filter_model_list(); }
     void on_protocol_changed() override;
+    void on_test_page_clicked() override { print_test_page(); }
+    void on_properties_clicked() override { open_printer_properties(); }
     std::optional<std::string> on_session_ending() override;
     void on_session_end() override;
 
@@ -85,7 +90,16 @@ public:
 
     // The installation.
     void install_printer();
+    // On the window thread, with the reachability check's result: installs, or asks the operator
+    // whether to install a printer that did not answer.
+    void _on_reachability_checked(const install::InstallJob& job, int port, const install::Reachability& result);
     void _finish_installation(bool success, const std::string& message, const install::InstallJob& job);
+
+    // The actions on the printer installed in this run, each on a worker while the window is busy.
+    void print_test_page();
+    void open_printer_properties();
+    void _finish_printer_action(PrinterAction action, const std::string& printer_name,
+                                const std::optional<std::string>& error);
 
     // The support file export: the save dialog on the window thread, the writing on a worker while
     // the window shows the busy state.
@@ -104,7 +118,11 @@ private:
     static void _prepare_drivers_worker(const WorkerContext& context, const PrepareDrivers& prepare,
                                         const std::filesystem::path& temp_dir);
     static void post_status(const WorkerContext& context, const std::string& text);
+    void start_reachability_check(const install::InstallJob& job);
+    void begin_installation(const install::InstallJob& job);
     void start_installation_worker(const install::InstallJob& job);
+    void record_installation(const install::InstallJob& job, const install::InstallOutcome& outcome);
+    void start_printer_action(PrinterAction action);
     support::SupportInputs support_inputs() const;
     void start_export_worker(const std::filesystem::path& destination, const support::SupportInputs& inputs);
 
@@ -122,7 +140,11 @@ private:
 
     void show_status_var();
     std::optional<std::string> selected_model() const;
-    bool busy() const { return state_.install_in_progress || state_.loading_drivers || state_.export_in_progress; }
+    bool busy() const
+    {
+        return state_.install_in_progress || state_.loading_drivers || state_.export_in_progress ||
+               state_.checking_host || state_.printer_action_in_progress;
+    }
 
     ui::MainWindow& root_;
     const AppServices services_;

@@ -30,6 +30,16 @@ struct RunState {
     bool install_in_progress = false;
     bool loading_drivers = false;
     bool export_in_progress = false;  // the support export runs on a worker too
+    bool checking_host = false;       // the reachability check, until the operator's answer to it
+    bool printer_action_in_progress = false;  // a test page or the printer's properties
+
+    // The printer the last successful installation of this run created: the after-installation
+    // actions act on it, and are offered only once there is one.
+    std::optional<std::string> installed_printer;
+    // For the support file: how the last reachability check ended, and each after-installation
+    // action of the run with its outcome, in order.
+    std::string reachability_note = "not run";
+    std::vector<std::string> after_install_actions;
 
     // Replaced whole, never edited: the support file reads it.
     std::string last_install_summary{install::INITIAL_SUMMARY};
@@ -37,7 +47,9 @@ struct RunState {
     // The values the window shows and edits.
     std::string status_var = "Starting...";
     std::string protocol_var = "LPR";
-    bool open_properties_var = true;
+    // Off: the properties dialog opens only when the operator asks for it.
+    bool open_properties_var = false;
+    bool set_default_var = false;
 };
 
 }  // namespace app

@@ -64,7 +64,7 @@ std::string created_timestamp(std::chrono::system_clock::time_point when)
 
 std::string summary_text(const SummaryFacts& facts, std::chrono::system_clock::time_point created)
 {
-    return joined_lines({
+    std::vector<std::string> lines{
         "QEL Printer Installer Support file",
         "Created: " + created_timestamp(created),
         std::string("App version: ") + runtime::APP_VERSION,
@@ -78,7 +78,15 @@ std::string summary_text(const SummaryFacts& facts, std::chrono::system_clock::t
         "Current printer name field: " + text::trim(facts.printer_name_field),
         "Current printer host field: " + text::trim(facts.host_field),
         "Current queue field: " + text::trim(facts.queue_field),
-    });
+        "Reachability check: " + facts.reachability,
+    };
+    if (facts.after_install_actions.empty()) {
+        lines.emplace_back("After-installation actions: none");
+    } else {
+        lines.emplace_back("After-installation actions:");
+        for (const std::string& action : facts.after_install_actions) lines.push_back("- " + action);
+    }
+    return joined_lines(lines);
 }
 
 std::string environment_text(const EnvironmentFacts& facts)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace support {
 
@@ -23,6 +24,10 @@ struct SummaryFacts {
     std::string printer_name_field;  // as typed: trimmed here
     std::string host_field;
     std::string queue_field;
+    // How the last check that the printer answers ended ("not run" before the first), and each
+    // after-installation action of the run with its outcome.
+    std::string reachability = "not run";
+    std::vector<std::string> after_install_actions;
 };
 
 // What the machine and the process say about themselves.

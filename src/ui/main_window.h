@@ -26,6 +26,12 @@ enum class WidgetId {
     log_button,
     close_button,
     status_label,
+    // The installation's options, read when "Install Printer" is pressed.
+    default_check,
+    properties_check,
+    // The actions on the printer installed in this run.
+    test_page_button,
+    properties_button,
 };
 
 // Pixels of a decoded image, 8-bit RGBA rows from the top, no padding.
@@ -55,6 +61,8 @@ public:
     virtual void on_close_requested() = 0;
     virtual void on_search_key_released() = 0;
     virtual void on_protocol_changed() = 0;
+    virtual void on_test_page_clicked() = 0;
+    virtual void on_properties_clicked() = 0;
     // The user's session is about to end: while work runs, the text that says what is running
     // (the system shows it as the reason to wait); nothing when the session may end.
     virtual std::optional<std::string> on_session_ending() = 0;
@@ -91,6 +99,9 @@ public:
     virtual void set_text(WidgetId id, const std::string& text) = 0;
     virtual bool is_enabled(WidgetId id) const = 0;
     virtual void set_enabled(WidgetId id, bool enabled) = 0;
+    // Check boxes.
+    virtual bool is_checked(WidgetId id) const = 0;
+    virtual void set_checked(WidgetId id, bool checked) = 0;
 
     virtual std::vector<std::string> list_items() const = 0;
     virtual void set_list_items(const std::vector<std::string>& items) = 0;
@@ -105,6 +116,8 @@ public:
     virtual void show_info_box(const std::string& title, const std::string& text) = 0;
     virtual void show_error_box(const std::string& title, const std::string& text) = 0;
     virtual void show_warning_box(const std::string& title, const std::string& text) = 0;
+    // A warning with Yes and No, No being the default (what Enter chooses): true for Yes.
+    virtual bool ask_yes_no_warning(const std::string& title, const std::string& text) = 0;
     // The save dialog; nothing when the operator cancels.
     virtual std::optional<std::filesystem::path> ask_save_path(const SaveDialogRequest& request) = 0;
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -83,6 +85,13 @@ public:
     // nothing and hands the destination back unless a test says otherwise).
     std::function<std::filesystem::path(const std::filesystem::path&)> export_bundle =
         [](const std::filesystem::path& destination) { return destination; };
+    // The pretended reachability check: records each host and port it is asked about, and answers
+    // so. Nothing here ever connects anywhere.
+    install::Reachability reachability{true, "", "127.0.0.1", std::chrono::milliseconds(2)};
+    std::vector<std::pair<std::string, int>> checks;
+    // The pretended after-installation actions: recorded, and failing with this text when set.
+    std::vector<std::pair<app::PrinterAction, std::string>> printer_actions;
+    std::optional<std::string> printer_action_failure;
     // Last word on the services the application gets.
     std::function<void(app::AppServices&)> adjust_services;
 
@@ -103,6 +112,14 @@ public:
             jobs.push_back(job);
             for (const std::string& step : install_steps) context.status(step);
             return install_outcome;
+        };
+        s.check_reachability = [this](const std::string& host, int port) {
+            checks.emplace_back(host, port);
+            return reachability;
+        };
+        s.run_printer_action = [this](app::PrinterAction action, const std::string& printer) {
+            printer_actions.emplace_back(action, printer);
+            if (printer_action_failure) throw std::runtime_error(*printer_action_failure);
         };
         s.create_support_bundle = [this](const std::filesystem::path& destination,
                                          const support::SupportInputs& inputs) {
@@ -139,16 +156,21 @@ public:
         return *app;
     }
 
-    // Runs or joins every worker started so far, then lets the window thread take its turn.
+    // Runs or joins every worker started so far, then lets the window thread take its turn, until
+    // no work is left: one worker's result may start the next (the reachability check starts the
+    // installation).
     void finish_workers()
     {
-        while (!pending_workers_.empty()) {
-            const app::Worker work = std::move(pending_workers_.front());
-            pending_workers_.erase(pending_workers_.begin());
-            work();
-        }
-        for (std::thread& thread : threads_) thread.join();
-        threads_.clear();
+        do {
+            while (!pending_workers_.empty()) run_next_worker_only();
+            for (std::thread& thread : threads_) thread.join();
+            threads_.clear();
+        } while (view.drain() > 0 && (!pending_workers_.empty() || !threads_.empty()));
+    }
+    // The oldest deferred worker alone, then the window thread's turn.
+    void run_next_worker()
+    {
+        run_next_worker_only();
         view.drain();
     }
     std::size_t workers_started() const { return pending_workers_.size() + threads_.size(); }
@@ -157,7 +179,7 @@ public:
     void fill_form(const std::string& model = MODELS[1])
     {
         view.type(ui::WidgetId::name_entry, "  Office Printer ");
-        view.type(ui::WidgetId::ip_entry, " 10.0.0.5 ");
+        view.type(ui::WidgetId::ip_entry, " 127.0.0.1 ");
         view.type(ui::WidgetId::queue_entry, " lp2 ");
         view.select(model);
     }
@@ -167,6 +189,14 @@ public:
     std::vector<std::string> log_lines() const { return log_lines_of(state().log_file_path); }
 
 private:
+    void run_next_worker_only()
+    {
+        if (pending_workers_.empty()) throw std::logic_error("no worker waits");
+        const app::Worker work = std::move(pending_workers_.front());
+        pending_workers_.erase(pending_workers_.begin());
+        work();
+    }
+
     ScratchFolder scratch_;
     EnvironmentOverride program_data_;
     EnvironmentOverride local_app_data_;

@@ -122,6 +122,7 @@ TEST(AppInstall, AcceptedRequestBuildsTheJobRecordsThePendingSummaryAndGoesBusy)
         f.view.choose_protocol(c.protocol);
 
         f.view.events->on_install_clicked();
+        f.run_next_worker();  // the printer answers
         EXPECT_EQ(f.workers_started(), 1U);
         EXPECT_TRUE(f.state().install_in_progress);
         EXPECT_EQ(f.view.status(), "Installing printer...");
@@ -136,13 +137,14 @@ TEST(AppInstall, AcceptedRequestBuildsTheJobRecordsThePendingSummaryAndGoesBusy)
         ASSERT_EQ(f.jobs.size(), 1U);
         const install::InstallJob& job = f.jobs[0];
         EXPECT_EQ(job.printer_name, "Office Printer");
-        EXPECT_EQ(job.host, "10.0.0.5");
-        EXPECT_EQ(job.port_name, "10.0.0.5");
+        EXPECT_EQ(job.host, "127.0.0.1");
+        EXPECT_EQ(job.port_name, "127.0.0.1");
         EXPECT_EQ(job.queue_name, c.queue_in_job);
         EXPECT_EQ(job.protocol, c.protocol);
         EXPECT_EQ(job.model, MODELS[1]);
         EXPECT_EQ(job.inf_path, text::path_utf8(f.model_to_inf.at(MODELS[1])));
-        EXPECT_TRUE(job.open_properties);
+        EXPECT_FALSE(job.open_properties);
+        EXPECT_FALSE(job.set_as_default);
     }
 }
 
@@ -153,8 +155,9 @@ TEST(AppInstall, PendingSummaryIsInPlaceBeforeTheWorkerRunsAndReplacedAtTheEnd)
     f.worker_mode = WorkerMode::deferred;
     f.fill_form();
     f.view.events->on_install_clicked();
-    const install::InstallJob expected{"Office Printer", "10.0.0.5", "10.0.0.5", "lp2", "LPR", MODELS[1],
-                                       text::path_utf8(f.model_to_inf.at(MODELS[1])), true};
+    f.run_next_worker();  // the printer answers
+    const install::InstallJob expected{"Office Printer", "127.0.0.1", "127.0.0.1", "lp2", "LPR", MODELS[1],
+                                       text::path_utf8(f.model_to_inf.at(MODELS[1])), false, false};
     EXPECT_EQ(f.state().last_install_summary, install::pending_summary(expected));
 
     f.finish_workers();
@@ -181,7 +184,8 @@ TEST(AppInstall, StatusTextsAppearInOrderEachLoggedOnceAndTheFinalOneStaysLast)
             const std::string final_text = success ? "Completed. Log: " + f.log_file() : "Failed. See log: " + f.log_file();
             const std::vector<std::string> shown(f.view.status_texts.begin() + static_cast<std::ptrdiff_t>(before),
                                                  f.view.status_texts.end());
-            EXPECT_EQ(shown, (std::vector<std::string>{"Installing printer...", "Checking port...", "Creating LPR port...",
+            EXPECT_EQ(shown, (std::vector<std::string>{"Checking 127.0.0.1...", "Installing printer...", "Checking port...",
+                                                       "Creating LPR port...",
                                                        "Creating printer...", "Final verification...", final_text}));
             const auto lines = f.log_lines();
             for (const std::string& text : shown) EXPECT_EQ(count_of(lines, "INFO: " + text), 1U) << text;
@@ -273,9 +277,9 @@ TEST(AppInstall, AnInstallationThatCannotRunEndsAsAFailureInsteadOfStayingBusy)
          "sequence broke"},
         {"no thread for the worker",
          [](app::AppServices& s) {
-             // The driver preparation still gets its worker.
+             // The driver preparation and the reachability check still get their workers.
              s.start_worker = [original = s.start_worker, started = std::make_shared<int>(0)](app::Worker work) {
-                 if (++*started > 1) throw std::runtime_error("no thread");
+                 if (++*started > 2) throw std::runtime_error("no thread");
                  original(std::move(work));
              };
          },

@@ -176,13 +176,22 @@ TEST(AppWindowStates, EachStateShowsItsFlagsProgressStatusAndEnabledControls)
              f.start_ready();
          },
          {false, false, false, false, "Failed to prepare drivers. See log: {log}", false, false, true}},
-        {"installing",
+        {"checking that the printer answers",
          [](AppFixture& f) {
              f.start_ready();
              f.worker_mode = WorkerMode::deferred;
              f.fill_form();
              f.app->on_install_clicked();
              f.view.drain();
+         },
+         {true, false, false, true, "Checking 127.0.0.1...", false, false, false}},
+        {"installing",
+         [](AppFixture& f) {
+             f.start_ready();
+             f.worker_mode = WorkerMode::deferred;
+             f.fill_form();
+             f.app->on_install_clicked();
+             f.run_next_worker();
          },
          {true, false, true, true, "Installing printer...", false, false, false}},
         {"unsupported system",

@@ -83,7 +83,7 @@ TEST(Soak, ManyInstallationsGiveBackWhatTheyTakeAndLogEachFailureOnce)
         sim.state().clear_faults();
         if (fails) sim.state().add_fault(failure(i / 2));
         f.view.type(WidgetId::name_entry, "Soak Printer " + std::to_string(i));
-        f.view.type(WidgetId::ip_entry, "10.0.0.5");
+        f.view.type(WidgetId::ip_entry, "127.0.0.1");
         f.view.type(WidgetId::queue_entry, "lp1");
         f.view.select(model);
         const std::size_t boxes = f.view.boxes.size();

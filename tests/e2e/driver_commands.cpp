@@ -187,13 +187,21 @@ void expect_box(const Call& call)
     }
 }
 
-void press_ok_command(const Call& call)
+void press_and_wait_gone(const Call& call, int button_id, const std::string& button_name)
 {
     const MessageBoxView box = wait_box(call, call.args[0]);
-    press_ok(box.window);
+    press_button(box.window, button_id, button_name);
     if (!wait_until(call.timeout, [&] { return ::IsWindow(box.window) == FALSE; })) {
-        throw std::runtime_error("the " + quoted(box.title) + " box did not close after OK");
+        throw std::runtime_error("the " + quoted(box.title) + " box did not close after " + button_name);
     }
+}
+
+void press_ok_command(const Call& call) { press_and_wait_gone(call, IDOK, "OK"); }
+
+void answer_command(const Call& call)
+{
+    const bool yes = yes_no(call.args[1]);
+    press_and_wait_gone(call, yes ? IDYES : IDNO, yes ? "Yes" : "No");
 }
 
 void expect_no_box(const Call& call)
@@ -280,12 +288,14 @@ const std::map<std::string, Command>& commands()
         {"enabled", {"CONTROL", "prints enabled or disabled", 1, 1, print_enabled}},
         {"expect-enabled", {"CONTROL yes|no", "the control is (not) enabled", 2, 2,
                             [](const Call& c) { expect_state(c, "enabled", is_enabled); }}},
-        {"expect-checked", {"CONTROL yes|no", "the radio button is (not) checked", 2, 2,
+        {"expect-checked", {"CONTROL yes|no", "the radio button or check box is (not) checked", 2, 2,
                             [](const Call& c) { expect_state(c, "checked", is_checked); }}},
         {"wait-box", {"TITLE", "prints the text of the message box titled TITLE", 1, 1, print_box}},
         {"expect-box", {"TITLE TEXT", "the message box titled TITLE shows exactly TEXT", 2, 2, expect_box}},
         {"press-ok",
          {"TITLE", "presses OK in the box titled TITLE and waits until it is gone", 1, 1, press_ok_command}},
+        {"answer",
+         {"TITLE yes|no", "presses Yes or No in the box titled TITLE and waits until it is gone", 2, 2, answer_command}},
         {"expect-no-box", {"", "no message box is open", 0, 0, expect_no_box}},
         {"check-layout",
          {"WIDTHxHEIGHT DPI", "prints the window's and every control's rectangle; all lie on this screen", 2, 2,

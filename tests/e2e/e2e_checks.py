@@ -74,6 +74,18 @@ def check_printsim(args):
         host, number = args.tcp
         port = by_name(ports, args.port or host, "port")
         expect_fields(port, {"kind": "TCP", "host": host, "port_number": int(number)}, "port")
+    if args.default:
+        marked = [p["name"] for p in printers if p.get("default")]
+        if marked != [args.default]:
+            raise CheckFailed(f"the default printer is {shown(marked)}, expected {shown(args.default)}")
+    if args.test_pages is not None:
+        printer = by_name(printers, args.printer, "printer")
+        expect_fields(printer, {"test_pages": args.test_pages}, "printer")
+    if args.journal_ends_with:
+        commands = [entry["command"] for entry in records(args.dir, "journal.jsonl")]
+        tail = commands[-len(args.journal_ends_with):]
+        if tail != args.journal_ends_with:
+            raise CheckFailed(f"the journal ends with {shown(tail)}, expected {shown(args.journal_ends_with)}")
 
 
 LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} (DEBUG|INFO|WARNING|ERROR): (.*)$")
@@ -239,6 +251,9 @@ def main():
     p.add_argument("--tcp", nargs=2, metavar=("HOST", "NUMBER"))
     p.add_argument("--no-printers", action="store_true")
     p.add_argument("--driver-missing", metavar="MODEL")
+    p.add_argument("--default", metavar="PRINTER")
+    p.add_argument("--test-pages", type=int, metavar="N")
+    p.add_argument("--journal-ends-with", nargs="+", metavar="COMMAND")
     p.set_defaults(run=check_printsim)
     p = sub.add_parser("log")
     p.add_argument("file")

@@ -51,12 +51,14 @@ MessageBoxView find_message_box(HWND owner, std::string_view title)
     return {};
 }
 
-void press_ok(HWND box)
+void press_button(HWND box, int button_id, std::string_view button_name)
 {
-    const HWND ok = ::GetDlgItem(box, IDOK);
-    if (ok == nullptr) throw std::runtime_error("the box has no OK button");
-    click(ok);
+    const HWND button = ::GetDlgItem(box, button_id);
+    if (button == nullptr) throw std::runtime_error("the box has no " + std::string(button_name) + " button");
+    click(button);
 }
+
+void press_ok(HWND box) { press_button(box, IDOK, "OK"); }
 
 std::string describe_open_boxes(HWND owner)
 {

@@ -22,7 +22,8 @@ std::vector<MessageBoxView> open_message_boxes(HWND owner);
 // The first open box with that title, or one with a null window.
 MessageBoxView find_message_box(HWND owner, std::string_view title);
 
-// Presses the box's OK button (posted, as a click).
+// Presses the box's button of that dialog identifier (IDOK, IDYES, IDNO; posted, as a click).
+void press_button(HWND box, int button_id, std::string_view button_name);
 void press_ok(HWND box);
 
 // The open boxes as one line, for a reason: "'Busy': 'Please wait...'", or "no box is open".

@@ -20,6 +20,8 @@
 #   ws_reg ARGS...               Wine's reg.exe
 #   ws_screenshot PATH           the whole screen
 #   ws_end                       ends what the session started (trap it on EXIT)
+#   ws_start_printer_listener    a printer's LPR and RAW ports (515, 9100) answering on 127.0.0.1, for
+#                                the installer's reachability check; ws_stop_printer_listener ends it
 #
 # Wine facts this relies on are in the team's Wine notes: DISPLAY must be set before the first
 # Wine call of a GUI session, WINEDLLOVERRIDES must not be set while the prefix is created, and Wine's
@@ -31,6 +33,7 @@ ws_server_started=
 ws_app_pid=
 ws_dpi_changed=
 ws_dpi_before=
+ws_listener_pid=
 
 ws_log() { printf '%s\n' "$*" >&2; }
 
@@ -249,6 +252,22 @@ ws_drive() { timeout 120 "$ws_wine_dir/wine64" "$ws_driver" "$@"; }
 ws_screenshot() {
   mkdir -p "$(dirname "$1")"
   import -window root "$1" 2>/dev/null
+}
+
+ws_start_printer_listener() {
+  local ready
+  [ -n "$ws_listener_pid" ] && return 0
+  coproc WS_LISTENER { exec python3 "$ws_repo/tests/e2e/printer_listener.py" 515 9100; }
+  ws_listener_pid=$WS_LISTENER_PID
+  read -r -t 10 ready <&"${WS_LISTENER[0]}"
+  [ "$ready" = listening ] || { ws_log "the printer listener did not start"; ws_stop_printer_listener; return 1; }
+}
+
+ws_stop_printer_listener() {
+  [ -n "$ws_listener_pid" ] || return 0
+  kill "$ws_listener_pid" 2>/dev/null
+  wait "$ws_listener_pid" 2>/dev/null
+  ws_listener_pid=
 }
 
 ws_end() {

@@ -41,7 +41,7 @@ TEST(CreatedTimestamp, LeavesOutTheMicrosecondsOnlyWhenTheyAreZero)
               "2026-01-02T03:04:05");
 }
 
-TEST(SummaryText, IsTheThirteenLinesWithCrLfInsideTheInsertedSummaryAndNoneAtTheEnd)
+TEST(SummaryText, HasEveryLineWithCrLfInsideInsertedTextsAndNoneAtTheEnd)
 {
     const support::SummaryFacts facts{
         .last_install_summary = "Install failed\nPrinter: Front Desk\nHost: 10.0.0.7\nProtocol: LPR\nQueue: lp1\n"
@@ -53,6 +53,9 @@ TEST(SummaryText, IsTheThirteenLinesWithCrLfInsideTheInsertedSummaryAndNoneAtThe
         .printer_name_field = " \u3000Front Desk\t",
         .host_field = "\u00a010.0.0.7 ",
         .queue_field = "lp1\n",
+        .reachability = "no answer on port 515 (connection refused); installed anyway, as the operator chose",
+        .after_install_actions = {"Set as default printer 'Front Desk': failed: Access is denied.\n(0x5)",
+                                  "Print test page on 'Front Desk': done"},
     };
 
     EXPECT_EQ(support::summary_text(facts, local_moment(2026, 4, 9, 10, 15, 30, 500'000)),
@@ -76,7 +79,13 @@ TEST(SummaryText, IsTheThirteenLinesWithCrLfInsideTheInsertedSummaryAndNoneAtThe
               "Selected protocol: LPR\r\n"
               "Current printer name field: Front Desk\r\n"
               "Current printer host field: 10.0.0.7\r\n"
-              "Current queue field: lp1");
+              "Current queue field: lp1\r\n"
+              "Reachability check: no answer on port 515 (connection refused); installed anyway, as the operator "
+              "chose\r\n"
+              "After-installation actions:\r\n"
+              "- Set as default printer 'Front Desk': failed: Access is denied.\r\n"
+              "(0x5)\r\n"
+              "- Print test page on 'Front Desk': done");
 }
 
 TEST(SummaryText, BeforeAnyInstallationAndWithoutDriversSaysSo)
@@ -105,7 +114,9 @@ TEST(SummaryText, BeforeAnyInstallationAndWithoutDriversSaysSo)
               "Selected protocol: LPR\r\n"
               "Current printer name field: \r\n"
               "Current printer host field: \r\n"
-              "Current queue field: lp1");
+              "Current queue field: lp1\r\n"
+              "Reachability check: not run\r\n"
+              "After-installation actions: none");
 }
 
 TEST(EnvironmentText, IsTheElevenLinesWithCrLfAndNoneAtTheEnd)

@@ -42,6 +42,8 @@ WindowKind window_kind(const FormNode& node)
                 BS_AUTORADIOBUTTON | BS_NOTIFY |
                     (node.control == Control::lpr_radio ? static_cast<DWORD>(WS_TABSTOP | WS_GROUP) : 0),
                 0};
+    case NodeKind::check_box:
+        return {WC_BUTTONW, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX | BS_NOTIFY, 0};
     case NodeKind::list_box:
         return {WC_LISTBOXW, WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0};
     case NodeKind::progress_bar:

@@ -107,6 +107,17 @@ FormNode protocol_frame(Placement place)
     return node;
 }
 
+// What the installation does once the printer exists, chosen with the request.
+FormNode options_frame(Placement place)
+{
+    FormNode node = container(NodeKind::frame, {}, place, {}, {}, {});
+    node.children.push_back(control(NodeKind::check_box, Control::default_check, "Set as default printer",
+                                    padded(cell(0, 0, FILL_LEFT), {0, 14}, {})));
+    node.children.push_back(control(NodeKind::check_box, Control::properties_check, "Open printer properties when done",
+                                    cell(0, 1, FILL_LEFT)));
+    return node;
+}
+
 FormNode card()
 {
     FormNode node = container(NodeKind::group_box, "Printer Details", padded(cell(1, 0, FILL_LEFT_RIGHT), {}, {8, 10}),
@@ -126,6 +137,7 @@ FormNode card()
     node.children.push_back(entry(Control::queue_entry, "lp1", input(3, FILL_LEFT_RIGHT)));
     node.children.push_back(caption(4, "Search Model:"));
     node.children.push_back(entry(Control::search_entry, {}, input(4, FILL_LEFT_RIGHT)));
+    node.children.push_back(options_frame(input(5, FILL_LEFT)));
     return node;
 }
 
@@ -162,6 +174,22 @@ FormNode button_frame()
     return node;
 }
 
+// The actions on the printer this run installed; they start disabled and stay so until there is one.
+FormNode after_install_frame()
+{
+    FormNode node = container(NodeKind::frame, {}, padded(spanning(cell(2, 0, FILL_LEFT), 1, 4), {}, {0, 8}), {}, {}, {});
+    node.children.push_back(label("After installation:", TextStyle::normal, padded(cell(0, 0, FILL_LEFT), {0, 8}, {})));
+    FormNode test_page = control(NodeKind::push_button, Control::test_page_button, "Print Test Page",
+                                 padded(cell(0, 1, FILL_LEFT_RIGHT), {0, 6}, {}));
+    test_page.enabled = false;
+    FormNode properties = control(NodeKind::push_button, Control::properties_button, "Printer Properties",
+                                  padded(cell(0, 2, FILL_LEFT_RIGHT), {6, 0}, {}));
+    properties.enabled = false;
+    node.children.push_back(std::move(test_page));
+    node.children.push_back(std::move(properties));
+    return node;
+}
+
 FormNode footer()
 {
     FormNode node = container(NodeKind::frame, {}, padded(cell(3, 0, FILL_LEFT_RIGHT), {}, {10, 0}), {}, {},
@@ -173,7 +201,7 @@ FormNode footer()
     status.style = TextStyle::status;
     status.wrap_width = STATUS_WRAP;
     node.children.push_back(std::move(status));
-    // Row 2 stays empty.
+    node.children.push_back(after_install_frame());
     node.children.push_back(button_frame());
     return node;
 }

@@ -16,6 +16,7 @@ enum class NodeKind {
     label,
     entry,
     radio_button,
+    check_box,
     list_box,
     progress_bar,
     push_button,
@@ -40,6 +41,11 @@ enum class Control {
     bundle_button,
     log_button,
     close_button,
+    // Added after the rest, so that the identifiers of the controls above stay as they were.
+    default_check,
+    properties_check,
+    test_page_button,
+    properties_button,
 };
 
 enum class TextStyle { normal, header, subheader, status };

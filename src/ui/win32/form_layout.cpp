@@ -74,7 +74,8 @@ public:
         case NodeKind::entry:
             return {node.width_chars * char_width() + scale(ENTRY_EXTRA_WIDTH),
                     line_height(TextStyle::normal) + scale(ENTRY_EXTRA_HEIGHT)};
-        case NodeKind::radio_button: {
+        case NodeKind::radio_button:
+        case NodeKind::check_box: {
             const int check = ::GetSystemMetricsForDpi(SM_CXMENUCHECK, static_cast<UINT>(context_.dpi));
             const grid::Size text = text_size(TextStyle::normal, window_text(built.window));
             return {check + scale(RADIO_GAP) + text.width, std::max(check, text.height) + scale(2)};

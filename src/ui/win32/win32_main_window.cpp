@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -84,14 +86,24 @@ Control control_for(WidgetId id)
         return Control::close_button;
     case WidgetId::status_label:
         return Control::status_label;
+    case WidgetId::default_check:
+        return Control::default_check;
+    case WidgetId::properties_check:
+        return Control::properties_check;
+    case WidgetId::test_page_button:
+        return Control::test_page_button;
+    case WidgetId::properties_button:
+        return Control::properties_button;
     }
     throw std::invalid_argument("Unknown widget");
 }
 
+constexpr Control PUSH_BUTTONS[] = {Control::install_button, Control::bundle_button,   Control::log_button,
+                                   Control::close_button,   Control::test_page_button, Control::properties_button};
+
 bool is_push_button(Control control)
 {
-    return control == Control::install_button || control == Control::bundle_button || control == Control::log_button ||
-           control == Control::close_button;
+    return std::find(std::begin(PUSH_BUTTONS), std::end(PUSH_BUTTONS), control) != std::end(PUSH_BUTTONS);
 }
 
 void show_box(HWND owner, const std::string& title, const std::string& text, UINT icon)
@@ -285,6 +297,12 @@ void Win32MainWindow::on_command(int id, int code)
     case Control::raw_radio:
         events_->on_protocol_changed();
         break;
+    case Control::test_page_button:
+        events_->on_test_page_clicked();
+        break;
+    case Control::properties_button:
+        events_->on_properties_clicked();
+        break;
     default:
         break;
     }
@@ -299,7 +317,7 @@ void Win32MainWindow::sync_default_button(HWND focus) const
     HWND const install = form_->get(Control::install_button);
     HWND wanted = install;
     if (focus != nullptr && is_push_button(form_->control_for_id(::GetDlgCtrlID(focus)))) wanted = focus;
-    for (const Control button : {Control::install_button, Control::bundle_button, Control::log_button, Control::close_button}) {
+    for (const Control button : PUSH_BUTTONS) {
         HWND const window = form_->get(button);
         const LONG_PTR style = window == wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         if ((::GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) != style) {
@@ -554,6 +572,16 @@ void Win32MainWindow::set_enabled(WidgetId id, bool enabled)
     }
 }
 
+bool Win32MainWindow::is_checked(WidgetId id) const
+{
+    return ::SendMessageW(control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32MainWindow::set_checked(WidgetId id, bool checked)
+{
+    ::SendMessageW(control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 std::vector<std::string> Win32MainWindow::list_items() const
 {
     HWND const list = form().get(Control::model_listbox);
@@ -641,6 +669,15 @@ void Win32MainWindow::show_error_box(const std::string& title, const std::string
 void Win32MainWindow::show_warning_box(const std::string& title, const std::string& text)
 {
     show_box(window_, title, text, MB_ICONWARNING);
+}
+
+// No is the default: Enter on a box that warns must not install a printer that does not answer.
+bool Win32MainWindow::ask_yes_no_warning(const std::string& title, const std::string& text)
+{
+    const std::wstring wide_title = to_wide(title);
+    const std::wstring wide_text = to_wide(text);
+    return ::MessageBoxW(window_, wide_text.c_str(), wide_title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 std::optional<std::filesystem::path> Win32MainWindow::ask_save_path(const SaveDialogRequest& request)

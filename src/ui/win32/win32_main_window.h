@@ -45,6 +45,8 @@ public:
     void set_text(WidgetId id, const std::string& text) override;
     bool is_enabled(WidgetId id) const override;
     void set_enabled(WidgetId id, bool enabled) override;
+    bool is_checked(WidgetId id) const override;
+    void set_checked(WidgetId id, bool checked) override;
 
     std::vector<std::string> list_items() const override;
     void set_list_items(const std::vector<std::string>& items) override;
@@ -57,6 +59,7 @@ public:
     void show_info_box(const std::string& title, const std::string& text) override;
     void show_error_box(const std::string& title, const std::string& text) override;
     void show_warning_box(const std::string& title, const std::string& text) override;
+    bool ask_yes_no_warning(const std::string& title, const std::string& text) override;
     std::optional<std::filesystem::path> ask_save_path(const SaveDialogRequest& request) override;
     void open_folder(const std::filesystem::path& folder) override;
 

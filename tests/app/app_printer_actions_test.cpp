@@ -1,0 +1,147 @@
+// What the operator can do once a printer is installed: set it as the default with the
+// installation, open its properties when done, print a test page or open its properties later.
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.h"
+
+namespace {
+
+using app::PrinterAction;
+using testing_support::AppFixture;
+using testing_support::count_of;
+using testing_support::WorkerMode;
+using ui::WidgetId;
+using Box = AppFixture::Box;
+using BoxKind = AppFixture::BoxKind;
+
+constexpr const char* PRINTER = "Office Printer";
+
+void install(AppFixture& f)
+{
+    f.fill_form();
+    f.view.events->on_install_clicked();
+    f.finish_workers();
+}
+
+bool actions_enabled(const AppFixture& f)
+{
+    const bool test_page = f.view.is_enabled(WidgetId::test_page_button);
+    EXPECT_EQ(test_page, f.view.is_enabled(WidgetId::properties_button));
+    return test_page;
+}
+
+TEST(AppPrinterActions, OfferedOnlyOnceThisRunInstalledAPrinterAndNeverWhileBusy)
+{
+    AppFixture f;
+    f.start_ready();
+    EXPECT_FALSE(actions_enabled(f));
+    EXPECT_FALSE(f.view.is_checked(WidgetId::default_check));
+    EXPECT_FALSE(f.view.is_checked(WidgetId::properties_check)) << "no dialog that nobody asked for";
+
+    f.install_outcome = {false, "Installation failed:\nno", "failed"};
+    install(f);
+    EXPECT_FALSE(actions_enabled(f)) << "a failed installation installed nothing to act on";
+
+    f.install_outcome = {true, "Printer installed.", "done"};
+    install(f);
+    EXPECT_TRUE(actions_enabled(f));
+
+    f.worker_mode = WorkerMode::deferred;
+    f.view.events->on_test_page_clicked();
+    EXPECT_FALSE(actions_enabled(f));
+    EXPECT_FALSE(f.view.is_enabled(WidgetId::install_button));
+    f.view.events->on_properties_clicked();
+    f.view.events->on_close_requested();
+    EXPECT_FALSE(f.view.destroyed);
+    f.finish_workers();
+    EXPECT_EQ(f.printer_actions, (std::vector<std::pair<PrinterAction, std::string>>{{PrinterAction::test_page, PRINTER}}));
+    EXPECT_TRUE(actions_enabled(f));
+}
+
+TEST(AppPrinterActions, EachActionShowsItsStatusAndAFailureItsErrorBox)
+{
+    struct Case {
+        PrinterAction action;
+        std::optional<std::string> failure;
+        std::string running;
+        std::string ended;
+        std::optional<std::string> box;
+        std::string summary_line;
+    };
+    const std::string printer = std::string("'") + PRINTER + "'";
+    const Case cases[] = {
+        {PrinterAction::test_page, std::nullopt, "Printing a test page on " + printer + "...",
+         "Test page sent to " + printer + ".", std::nullopt, "Print test page on " + printer + ": done"},
+        {PrinterAction::properties, std::nullopt, "Showing the properties of " + printer + "...",
+         "Closed the properties of " + printer + ".", std::nullopt, "Printer properties of " + printer + ": done"},
+        {PrinterAction::test_page, "Operation could not be completed (error 0x00000709).",
+         "Printing a test page on " + printer + "...", "Failed. See log: {log}",
+         "Could not print a test page on " + printer + ":\nOperation could not be completed (error 0x00000709).",
+         "Print test page on " + printer + ": failed: Operation could not be completed (error 0x00000709)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.running + (c.failure ? " failing" : ""));
+        AppFixture f;
+        f.start_ready();
+        install(f);
+        f.printer_action_failure = c.failure;
+        const std::size_t statuses = f.view.status_texts.size();
+        const std::size_t boxes = f.view.boxes.size();
+
+        if (c.action == PrinterAction::test_page) {
+            f.view.events->on_test_page_clicked();
+        } else {
+            f.view.events->on_properties_clicked();
+        }
+        f.finish_workers();
+
+        std::string ended = c.ended;
+        if (ended == "Failed. See log: {log}") ended = "Failed. See log: " + f.log_file();
+        EXPECT_EQ(std::vector<std::string>(f.view.status_texts.begin() + static_cast<std::ptrdiff_t>(statuses),
+                                           f.view.status_texts.end()),
+                  (std::vector<std::string>{c.running, ended}));
+        if (c.box) {
+            ASSERT_EQ(f.view.boxes.size(), boxes + 1);
+            EXPECT_EQ(f.view.boxes.back(), (Box{BoxKind::error, "Printer Installer", *c.box}));
+            EXPECT_EQ(count_of(f.log_lines(), "ERROR: " + *c.box), 1U);
+        } else {
+            EXPECT_EQ(f.view.boxes.size(), boxes);
+        }
+        EXPECT_EQ(f.state().after_install_actions, std::vector<std::string>{c.summary_line});
+        EXPECT_TRUE(actions_enabled(f));
+        EXPECT_FALSE(f.view.progress_running);
+    }
+}
+
+TEST(AppPrinterActions, TheTickedOptionsTravelWithTheJobAndPropertiesOpenAfterTheMessage)
+{
+    AppFixture f;
+    f.install_outcome.default_printer = "done";
+    f.start_ready();
+    f.view.tick(WidgetId::default_check);
+    f.view.tick(WidgetId::properties_check);
+    f.view.on_box = [&f](const Box& box) {
+        if (box.kind == BoxKind::info) EXPECT_TRUE(f.printer_actions.empty()) << "the dialog waits for the message";
+    };
+    install(f);
+
+    ASSERT_EQ(f.jobs.size(), 1U);
+    EXPECT_TRUE(f.jobs[0].set_as_default);
+    EXPECT_TRUE(f.jobs[0].open_properties);
+    EXPECT_EQ(f.view.boxes.size(), 1U);
+    EXPECT_EQ(f.printer_actions, (std::vector<std::pair<PrinterAction, std::string>>{{PrinterAction::properties, PRINTER}}));
+    EXPECT_EQ(f.state().after_install_actions,
+              (std::vector<std::string>{"Set as default printer 'Office Printer': done",
+                                        "Printer properties of 'Office Printer': done"}));
+    EXPECT_TRUE(f.view.is_checked(WidgetId::default_check)) << "the options stay for the next printer";
+
+    // The support file says what the run did.
+    f.view.save_path = f.state().support_dir / "bundle.zip";
+    f.view.events->on_bundle_clicked();
+    f.finish_workers();
+    ASSERT_EQ(f.exports.size(), 1U);
+    EXPECT_EQ(f.exports[0].second.summary.reachability, f.state().reachability_note);
+    EXPECT_EQ(f.exports[0].second.summary.after_install_actions, f.state().after_install_actions);
+}
+
+}  // namespace
