@@ -14,12 +14,16 @@
 namespace install {
 namespace {
 
-// The codes by which pnputil reports the package in the store (3010 and 1641: with a restart due).
-constexpr std::array<int, 4> PNPUTIL_SUCCESS_CODES{0, 259, 3010, 1641};
+// The codes by which pnputil reports the package in the store; the second pair with a restart due
+// (ERROR_SUCCESS_REBOOT_REQUIRED, ERROR_SUCCESS_REBOOT_INITIATED).
+constexpr std::array<int, 2> PNPUTIL_STAGED_CODES{0, 259};
+constexpr std::array<int, 2> PNPUTIL_RESTART_CODES{3010, 1641};
+
+bool is_one_of(const auto& codes, int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
 
 }  // namespace
 
-void stage_driver(std::string_view inf_path)
+StagingResult stage_driver(std::string_view inf_path)
 {
     const std::vector<std::string> args{"pnputil.exe", "/add-driver", std::string(inf_path), "/install"};
     platform::ChildOutput output;
@@ -29,10 +33,8 @@ void stage_driver(std::string_view inf_path)
         throw commands::CommandTimeoutError("Command timed out after " + std::to_string(PNPUTIL_TIMEOUT_SECONDS) +
                                             " seconds: " + commands::command_line_text(args));
     }
-    if (std::find(PNPUTIL_SUCCESS_CODES.begin(), PNPUTIL_SUCCESS_CODES.end(), output.exit_code) !=
-        PNPUTIL_SUCCESS_CODES.end()) {
-        return;
-    }
+    if (is_one_of(PNPUTIL_STAGED_CODES, output.exit_code)) return StagingResult::staged;
+    if (is_one_of(PNPUTIL_RESTART_CODES, output.exit_code)) return StagingResult::restart_required;
     const std::string error = text::normalize_line_ends(platform::decode_console_output(output.stderr_bytes));
     const std::string out = text::normalize_line_ends(platform::decode_console_output(output.stdout_bytes));
     throw std::runtime_error("pnputil failed: " + (error.empty() ? out : error));

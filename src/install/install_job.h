@@ -15,6 +15,7 @@ struct InstallJob {
     const std::string model;       // also the driver name
     const std::string inf_path;
     const bool open_properties = true;
+    const bool set_as_default = false;  // the operator's "Set as default printer" choice
 };
 
 }  // namespace install

@@ -22,8 +22,9 @@ void wait_for_printer(std::string_view printer_name, std::chrono::milliseconds t
                                  "' did not reappear after the spooler refresh. See log for details.");
 }
 
-void install_printer_job(const InstallJob& job, const InstallContext& context)
+InstallReport install_printer_job(const InstallJob& job, const InstallContext& context)
 {
+    InstallReport report;
     const auto status = [&context](const std::string& text) {
         if (context.status) context.status(text);
     };
@@ -49,7 +50,10 @@ void install_printer_job(const InstallJob& job, const InstallContext& context)
     }
 
     status("Staging printer driver...");
-    stage_driver(job.inf_path);
+    if (stage_driver(job.inf_path) == StagingResult::restart_required) {
+        report.restart_required = true;
+        runtime::log_warning(RESTART_REQUIRED_TEXT);
+    }
 
     status("Verifying printer driver...");
     if (!driver_exists(job.model)) {
@@ -88,6 +92,7 @@ void install_printer_job(const InstallJob& job, const InstallContext& context)
     if (!printer_exists(job.printer_name)) {
         throw commands::InstallError("Printer '" + job.printer_name + "' was not found after install.");
     }
+    return report;
 }
 
 }  // namespace install

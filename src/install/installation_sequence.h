@@ -34,7 +34,15 @@ struct InstallContext {
 void wait_for_printer(std::string_view printer_name, std::chrono::milliseconds timeout = PRINTER_WAIT,
                       std::chrono::milliseconds pause = PRINTER_WAIT_PAUSE);
 
+// What a successful sequence leaves for the operator to know.
+struct InstallReport {
+    bool restart_required = false;
+};
+
+// Logged at WARNING by the sequence and told to the operator when staging asked for a restart.
+inline constexpr std::string_view RESTART_REQUIRED_TEXT = "Windows asks for a restart to finish installing the driver.";
+
 // The sequence proper; any failure leaves it as the error that ended it.
-void install_printer_job(const InstallJob& job, const InstallContext& context);
+InstallReport install_printer_job(const InstallJob& job, const InstallContext& context);
 
 }  // namespace install

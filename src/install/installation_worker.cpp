@@ -1,12 +1,44 @@
 #include "install/installation_worker.h"
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "install/install_summary.h"
+#include "install/print_commands.h"
 #include "runtime/run_log.h"
 #include "text/path_text.h"
 
 namespace install {
+namespace {
+
+// The printer is installed whatever happens here: a failure is only a WARNING, and its message is
+// given back (nothing when it worked) for the operator's note.
+std::optional<std::string> make_default_printer(const InstallJob& job, const InstallContext& context)
+{
+    try {
+        if (context.status) context.status("Setting as default printer...");
+        set_default_printer(job.printer_name);
+        runtime::log_info("Printer '" + job.printer_name + "' is now the default printer.");
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        const std::string message = error.what();
+        runtime::log_warning("Could not set printer '" + job.printer_name + "' as the default printer: " + message);
+        return message;
+    }
+}
+
+std::string joined_lines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines) {
+        if (!out.empty()) out += '\n';
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace
 
 InstallOutcome failed_installation(const InstallJob& job, const std::exception& error,
                                    const std::filesystem::path& log_file_path)
@@ -21,10 +53,19 @@ InstallOutcome run_installation(const InstallJob& job, const InstallContext& con
 {
     InstallOutcome outcome;
     try {
-        install_printer_job(job, context);
+        const InstallReport report = install_printer_job(job, context);
         outcome.success = true;
+        outcome.restart_required = report.restart_required;
         outcome.summary = completed_summary(job, context.log_file_path);
-        outcome.message = "Printer '" + job.printer_name + "' installed successfully.\n\n";
+
+        std::vector<std::string> notes;
+        if (report.restart_required) notes.emplace_back(RESTART_REQUIRED_TEXT);
+        if (job.set_as_default) {
+            const std::optional<std::string> error = make_default_printer(job, context);
+            outcome.default_printer = error ? "failed: " + *error : "done";
+            if (error) notes.push_back("The printer could not be set as the default printer: " + *error);
+        }
+        outcome.message = "Printer '" + job.printer_name + "' installed successfully.\n\n" + joined_lines(notes);
     } catch (const std::exception& error) {
         outcome = failed_installation(job, error, context.log_file_path);
     }

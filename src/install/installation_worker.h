@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "install/install_job.h"
@@ -15,6 +16,8 @@ struct InstallOutcome {
     bool success = false;
     std::string message;  // for the operator's message box
     std::string summary;  // the completed or failed install summary, replacing the run's last one
+    bool restart_required = false;
+    std::optional<std::string> default_printer{};  // nothing when not asked; "done" or "failed: {error}"
 };
 
 // The failed outcome for an error that ended an installation, after one ERROR record with the
@@ -23,7 +26,8 @@ InstallOutcome failed_installation(const InstallJob& job, const std::exception& 
                                    const std::filesystem::path& log_file_path);
 
 // Never throws: every error of the sequence becomes a failed outcome and one ERROR record with the
-// error's description.
+// error's description. After a successful sequence the printer is made the default one when the
+// job asks; that step's failure is a WARNING and a note in the message, never a failed installation.
 InstallOutcome run_installation(const InstallJob& job, const InstallContext& context);
 
 }  // namespace install

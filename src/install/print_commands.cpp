@@ -37,6 +37,14 @@ bool exit_code_zero(const std::string& script)
     return commands::run_powershell(script, {.check = false}).returncode == 0;
 }
 
+// PrintUI's actions on one printer: "/n" names it, as one argument however it is spelt.
+void run_printui_on_printer(std::string_view action, std::string_view printer_name, int timeout_seconds)
+{
+    commands::run_process(
+        {"rundll32.exe", "printui.dll,PrintUIEntry", std::string(action), "/n", std::string(printer_name)},
+        {.timeout = timeout_seconds});
+}
+
 }  // namespace
 
 const std::string_view RESTART_SPOOLER_SCRIPT =
@@ -129,10 +137,19 @@ void set_raw_only(std::string_view printer_name)
 
 void restart_spooler() { commands::run_powershell(RESTART_SPOOLER_SCRIPT, {.timeout = 60}); }
 
-void open_printer_properties(std::string_view printer_name)
+void open_printer_properties(std::string_view printer_name, int timeout_seconds)
 {
-    commands::run_process({"rundll32.exe", "printui.dll,PrintUIEntry", "/e", "/n", std::string(printer_name)},
-                          {.timeout = 30});
+    run_printui_on_printer("/e", printer_name, timeout_seconds);
+}
+
+void print_test_page(std::string_view printer_name)
+{
+    run_printui_on_printer("/k", printer_name, AFTER_INSTALL_ACTION_TIMEOUT_SECONDS);
+}
+
+void set_default_printer(std::string_view printer_name)
+{
+    run_printui_on_printer("/y", printer_name, AFTER_INSTALL_ACTION_TIMEOUT_SECONDS);
 }
 
 }  // namespace install

@@ -24,12 +24,16 @@ inline constexpr int DEFAULT_RAW_PORT_NUMBER = 9100;
 void create_raw_port(std::string_view port_name, std::string_view host,
                      int port_number = DEFAULT_RAW_PORT_NUMBER);
 
+// What staging came to: the package is in the driver store either way, but with 3010 or 1641 Windows
+// only finishes installing it after a restart, which the operator has to be told.
+enum class StagingResult { staged, restart_required };
+
 // Adds the INF's driver package to the driver store with pnputil.exe, outside the logged runner.
-// Exit codes 0, 259, 3010 and 1641 pass; any other gives std::runtime_error "pnputil failed: "
-// followed by the error output, or the standard output when the error output is empty.
-// Bounded by PNPUTIL_TIMEOUT_SECONDS (commands::CommandTimeoutError).
+// Exit codes 0 and 259 give staged, 3010 and 1641 restart_required; any other gives
+// std::runtime_error "pnputil failed: " followed by the error output, or the standard output when
+// the error output is empty. Bounded by PNPUTIL_TIMEOUT_SECONDS (commands::CommandTimeoutError).
 inline constexpr int PNPUTIL_TIMEOUT_SECONDS = 600;
-void stage_driver(std::string_view inf_path);
+StagingResult stage_driver(std::string_view inf_path);
 
 // Registers a driver that is in the driver store, through PowerShell's print management.
 void add_printer_driver(std::string_view driver_name);
@@ -53,8 +57,18 @@ void set_raw_only(std::string_view printer_name);
 // inside PowerShell for it to report Running.
 void restart_spooler();
 
+// The PrintUI actions an operator may ask for once the printer is installed. Each waits for
+// rundll32.exe and fails with the runner's error on a non-zero exit code.
+inline constexpr int AFTER_INSTALL_ACTION_TIMEOUT_SECONDS = 60;
+
 // Opens the printer's properties dialog.
-void open_printer_properties(std::string_view printer_name);
+void open_printer_properties(std::string_view printer_name, int timeout_seconds = 30);
+
+// Sends the printer's test page.
+void print_test_page(std::string_view printer_name);
+
+// Makes it the default printer.
+void set_default_printer(std::string_view printer_name);
 
 // The exact script restart_spooler hands to PowerShell.
 extern const std::string_view RESTART_SPOOLER_SCRIPT;

@@ -140,7 +140,7 @@ inline std::vector<std::string> without_reg_under_wine(std::vector<std::string> 
 // A request as the Install handler builds it: the port named after the host.
 inline install::InstallJob make_job(const std::string& printer, const std::string& host, const std::string& queue,
                                     const std::string& model, const std::string& inf,
-                                    const std::string& protocol = "LPR")
+                                    const std::string& protocol = "LPR", bool set_as_default = false)
 {
     return {.printer_name = printer,
             .host = host,
@@ -149,7 +149,8 @@ inline install::InstallJob make_job(const std::string& printer, const std::strin
             .protocol = protocol,
             .model = model,
             .inf_path = inf,
-            .open_properties = true};
+            .open_properties = true,
+            .set_as_default = set_as_default};
 }
 
 // The spooler script, written out independently of the installer's copy.

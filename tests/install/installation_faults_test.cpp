@@ -165,13 +165,16 @@ TEST(InstallationFaults, EachFailingStepEndsTheInstallationThere)
                           run.write_inf(MODEL)};
         if (c.name == "printer name taken") sim.state().add_printer({.name = PRINTER, .driver = "D", .port = "X"});
         for (const printsim::Fault& f : c.faults) sim.state().add_fault(f);
-        const auto job = make_job(PRINTER, HOST, "lp1", MODEL, paths.inf);
+        // Asked for, the default printer is never attempted after a failure.
+        const auto job = make_job(PRINTER, HOST, "lp1", MODEL, paths.inf, "LPR", true);
 
         const install::InstallOutcome outcome = install::run_installation(
             job, run.context(std::chrono::milliseconds(300), std::chrono::milliseconds(50)));
 
         const std::string message = c.message(paths);
         EXPECT_FALSE(outcome.success);
+        EXPECT_FALSE(outcome.default_printer);
+        EXPECT_FALSE(outcome.restart_required);
         EXPECT_EQ(outcome.message,
                   "Installation failed:\n" + message + "\n\nLog: " + text::path_utf8(run.log().file()));
         EXPECT_EQ(outcome.summary, install::failed_summary(job, message, run.log().file()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/install_error.h"
 #include "commands/process_runner.h"
@@ -57,6 +58,8 @@ TEST(Installation, HappyPathSendsExactlyTheseCommands)
     EXPECT_TRUE(outcome.success);
     EXPECT_EQ(outcome.message, "Printer 'Front Desk' installed successfully.\n\n");
     EXPECT_EQ(outcome.summary, install::completed_summary(job, run.log().file()));
+    EXPECT_FALSE(outcome.restart_required);
+    EXPECT_FALSE(outcome.default_printer);
     EXPECT_EQ(run.statuses(), ALL_STATUSES);
     const std::string machine_file = text::path_utf8(run.temp_dir() / "HKLM.reg");
     const std::string user_file = text::path_utf8(run.temp_dir() / "HKCU.reg");
@@ -286,6 +289,70 @@ TEST(Installation, WaitTestsUntilThePrinterIsBack)
     ASSERT_NE(restart, commands.end());
     EXPECT_EQ(std::vector<std::string>(restart + 1, commands.end()),
               (std::vector<std::string>{"Get-Printer", "Get-Printer", "Get-Printer", "printui-xs", "Get-Printer"}));
+}
+
+// What is said after a successful sequence: a restart Windows asks for, and the default printer
+// when the operator asked for it, whose failure leaves the installation a success.
+TEST(Installation, RestartAndDefaultPrinterAreNotesOfASuccess)
+{
+    const std::string restart = "Windows asks for a restart to finish installing the driver.";
+    const std::string refusal = "Command failed with exit code 1: rundll32.exe printui.dll,PrintUIEntry /y /n Front "
+                                "Desk\nThe RPC server is unavailable.";
+    const std::string warning = "WARNING: Could not set printer 'Front Desk' as the default printer: Command failed "
+                                "with exit code 1: rundll32.exe printui.dll,PrintUIEntry /y /n Front Desk";
+    const std::string not_default = "The printer could not be set as the default printer: " + refusal;
+    struct Case {
+        std::string name;
+        int pnputil_code;  // 0: no fault
+        bool set_as_default;
+        bool default_refused;
+        std::optional<std::string> default_printer;
+        std::vector<std::string> notes, warnings;
+    };
+    const Case cases[] = {
+        {"default set", 0, true, false, "done", {}, {}},
+        {"default refused", 0, true, true, "failed: " + refusal, {not_default}, {warning}},
+        {"restart due", 3010, false, false, std::nullopt, {restart}, {"WARNING: " + restart}},
+        {"restart due, default refused", 1641, true, true, "failed: " + refusal, {restart, not_default},
+         {"WARNING: " + restart, warning}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // POSIX keeps 8 bits of an exit code: pnputil's restart codes exist only in the Windows run.
+        if (c.pnputil_code > 255 && !platform::is_windows()) continue;
+        const SimulatedPrintSystem sim;
+        InstallRun run;
+        const std::string inf = run.write_inf("Zorvane Mono 5");
+        sim.state().add_printer({.name = "Old Default", .driver = "D", .port = "X", .is_default = true});
+        if (c.pnputil_code != 0) sim.state().add_fault(printsim::exit_fault("pnputil", c.pnputil_code));
+        if (c.default_refused) {
+            sim.state().add_fault(printsim::exit_fault("printui-y", 1, "The RPC server is unavailable."));
+        }
+        const auto job = make_job("Front Desk", "10.0.0.7", "lp1", "Zorvane Mono 5", inf, "LPR", c.set_as_default);
+
+        const install::InstallOutcome outcome = install::run_installation(job, run.context());
+
+        EXPECT_TRUE(outcome.success) << outcome.message;
+        std::string message = "Printer 'Front Desk' installed successfully.\n\n";
+        for (std::size_t i = 0; i < c.notes.size(); ++i) message += (i == 0 ? "" : "\n") + c.notes[i];
+        EXPECT_EQ(outcome.message, message);
+        EXPECT_EQ(outcome.summary, install::completed_summary(job, run.log().file()));
+        EXPECT_EQ(outcome.restart_required, c.pnputil_code != 0);
+        EXPECT_EQ(outcome.default_printer, c.default_printer);
+        EXPECT_EQ(run.records("WARNING"), c.warnings);
+        EXPECT_TRUE(run.records("ERROR").empty());
+        // The package was staged and the installation went on to the end.
+        EXPECT_EQ(sim.state().packages().size(), 1u);
+        EXPECT_TRUE(sim.state().printer("Front Desk"));
+        const std::string set_default = "rundll32: printui.dll,PrintUIEntry|/y|/n|Front Desk";
+        const auto journal = described_journal(sim.state());
+        EXPECT_EQ(journal.back(), c.set_as_default ? set_default : exists_line("Get-Printer", "Front Desk"));
+        EXPECT_EQ(run.statuses().back(), c.set_as_default ? "Setting as default printer..." : "Final verification...");
+        const bool made_default = c.default_printer == "done";
+        EXPECT_EQ(sim.state().default_printer(), made_default ? "Front Desk" : "Old Default");
+        EXPECT_EQ(contains(run.records("INFO"), "INFO: Printer 'Front Desk' is now the default printer."),
+                  made_default);
+    }
 }
 
 TEST(WaitForPrinter, PresentPrinterCostsOneTestAndNoPause)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "commands/install_error.h"
 #include "drivers/architecture.h"
 #include "install/print_commands.h"
@@ -62,16 +64,18 @@ TEST(PrintCommands, ExistenceTestsTakeWildcardCharactersLiterally)
 
 TEST(PrintCommands, StagingPassesTheFourSuccessCodesAndReportsTheToolsTextOtherwise)
 {
+    using install::StagingResult;
     struct Case {
         int code;
         std::string stream, text;
         std::optional<std::string> message;  // nothing: no error
+        StagingResult result = StagingResult::staged;
     };
     const Case cases[] = {
         {0, "stdout", "", std::nullopt},
         {259, "stderr", "Driver package is up to date.", std::nullopt},
-        {3010, "stderr", "A restart is required.", std::nullopt},
-        {1641, "stdout", "Restarting.", std::nullopt},
+        {3010, "stderr", "A restart is required.", std::nullopt, StagingResult::restart_required},
+        {1641, "stdout", "Restarting.", std::nullopt, StagingResult::restart_required},
         {1, "stderr", "  Access is denied.\r\nline 2\r\n", "pnputil failed:   Access is denied.\nline 2\n"},
         {1, "stdout", "Adding driver package failed.\r\n", "pnputil failed: Adding driver package failed.\n"},
         {1, "stdout", "", "pnputil failed: "},
@@ -85,7 +89,7 @@ TEST(PrintCommands, StagingPassesTheFourSuccessCodesAndReportsTheToolsTextOtherw
         const std::string inf = run.write_inf("Mono");
         sim.state().add_fault(printsim::exit_fault("pnputil", c.code, c.text, c.stream));
         try {
-            install::stage_driver(inf);
+            EXPECT_EQ(install::stage_driver(inf), c.result) << c.code;
             EXPECT_FALSE(c.message) << c.code;
         } catch (const commands::InstallError& e) {
             ADD_FAILURE() << "an InstallError: " << e.what();
@@ -93,6 +97,8 @@ TEST(PrintCommands, StagingPassesTheFourSuccessCodesAndReportsTheToolsTextOtherw
             EXPECT_EQ(std::optional<std::string>(e.what()), c.message) << c.code;
         }
         EXPECT_EQ(sim.state().commands(), std::vector<std::string>{"pnputil"});
+        // A restart due or not, the package is in the store.
+        EXPECT_EQ(sim.state().packages().size(), c.message ? 0u : 1u) << c.code;
         // Staged outside the runner: nothing logged.
         EXPECT_EQ(run.log().raw(), "");
     }
@@ -147,24 +153,68 @@ TEST(PrintCommands, PrintUiGetsTheArchitecturePrintUiKnows)
     EXPECT_EQ(arguments(journal[2]), vector_for(install::printui_architecture(drivers::get_architecture())));
 }
 
-TEST(PrintCommands, UnusedCommandsSendTheirExactForms)
+TEST(PrintCommands, RawPortCommandSendsItsExactForm)
 {
     const SimulatedPrintSystem sim;
-    sim.state().add_port({.name = "10.0.0.7"});
-    sim.state().add_driver({.name = "Mono", .registered = true});
-    sim.state().add_printer({.name = "Back Office 2", .driver = "Mono", .port = "10.0.0.7"});
     install::create_raw_port("printer.local", "printer.local");
     install::create_raw_port("p'2", "h\u2019", 9101);
-    install::open_printer_properties("Back Office 2");
     EXPECT_EQ(described_journal(sim.state()),
               (std::vector<std::string>{
                   "powershell: Add-PrinterPort -Name 'printer.local' -PrinterHostAddress 'printer.local' "
                   "-PortNumber 9100 -ErrorAction Stop",
                   "powershell: Add-PrinterPort -Name 'p''2' -PrinterHostAddress 'h\u2019\u2019' -PortNumber 9101 "
                   "-ErrorAction Stop",
-                  "rundll32: printui.dll,PrintUIEntry|/e|/n|Back Office 2",
               }));
     EXPECT_EQ(sim.state().port("p'2")->port_number, 9101);
+}
+
+// What the operator may ask for once the printer is there: one PrintUI vector each, the printer's
+// name one element however it is spelt, and the tool's own text when the printer is missing.
+TEST(PrintCommands, PrintUiActionsOnAnInstalledPrinter)
+{
+    struct Case {
+        std::string flag;
+        std::function<void(std::string_view)> action;
+    };
+    const Case cases[] = {
+        {"/k", install::print_test_page},
+        {"/y", install::set_default_printer},
+        {"/e", [](std::string_view printer) { install::open_printer_properties(printer); }},
+    };
+    const std::string printer = "O'Neil Back Office 2";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        const SimulatedPrintSystem sim;
+        sim.state().add_printer({.name = printer, .driver = "Mono", .port = "10.0.0.7"});
+        c.action(printer);
+        try {
+            c.action("Nobody");
+            ADD_FAILURE() << "no error";
+        } catch (const commands::InstallError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Command failed with exit code 1: rundll32.exe printui.dll,PrintUIEntry " + c.flag +
+                          " /n Nobody\nOperation could not be completed (error 0x00000709). The printer name is "
+                          "invalid.");
+        }
+        EXPECT_EQ(described_journal(sim.state()),
+                  (std::vector<std::string>{"rundll32: printui.dll,PrintUIEntry|" + c.flag + "|/n|" + printer,
+                                            "rundll32: printui.dll,PrintUIEntry|" + c.flag + "|/n|Nobody"}));
+    }
+}
+
+// The properties dialog waits as long as its caller says; past that the runner ends it.
+TEST(PrintCommands, PropertiesDialogTakesTheCallersTimeOut)
+{
+    const SimulatedPrintSystem sim;
+    sim.state().add_printer({.name = "P", .driver = "Mono", .port = "10.0.0.7"});
+    sim.state().add_fault(printsim::hang_fault("printui-e", 30));
+    try {
+        install::open_printer_properties("P", 1);
+        ADD_FAILURE() << "no time-out";
+    } catch (const commands::CommandTimeoutError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Command timed out after 1 seconds: rundll32.exe printui.dll,PrintUIEntry /e /n P");
+    }
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ std::string show(const StateFolder& folder)
     out += "Printers (" + std::to_string(s.printers.size()) + "):\n";
     for (const Printer& p : s.printers) {
         out += "  " + quoted(p.name) + "  driver " + quoted(p.driver) + " port " + quoted(p.port) +
-               yes_no(p.raw_only, " RawOnly", "");
+               yes_no(p.raw_only, " RawOnly", "") + yes_no(p.is_default, " default", "");
+        if (p.test_pages > 0) out += " test pages " + std::to_string(p.test_pages);
         if (p.hidden_for_tests > 0) out += " (hidden for " + std::to_string(p.hidden_for_tests) + " more tests)";
         out += "\n";
     }

@@ -11,8 +11,8 @@ namespace printsim {
 bool same_name(std::string_view a, std::string_view b);
 
 // PowerShell's wildcard rules, letter case ignored. A value without an unescaped *, ?, [ or ] is a
-// plain name, compared as it stands (backticks included). Otherwise: * any run of characters, ? one
-// character, [abc] and [a-z] one character of the set, ` makes the next character literal; a
+// plain name, compared once its backtick escapes are removed. Otherwise: * any run of characters,
+// ? one character, [abc] and [a-z] one character of the set, ` makes the next character literal; a
 // pattern that is not well formed (an unclosed [) matches nothing, as the cmdlet then finds nothing.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 

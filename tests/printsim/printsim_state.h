@@ -60,6 +60,8 @@ struct Printer {
     bool raw_only = false;
     bool shared = false;
     bool published = false;
+    bool is_default = false;  // "default" in printers.jsonl; at most one printer carries it
+    std::int64_t test_pages = 0;  // test pages printed through PrintUI
     // After a spooler restart with the "vanish" fault: the number of existence tests that still
     // miss it. A hidden printer is missing for every command except Add-Printer's name check.
     std::int64_t hidden_for_tests = 0;
@@ -83,7 +85,8 @@ inline const std::vector<std::string>& fault_commands()
         "Get-PrinterPort",  "Get-PrinterDriver",      "Get-Printer",          "Add-PrinterPort",
         "Add-PrinterDriver", "Add-Printer",           "Restart",              "Get-Service-List",
         "Get-Printer-List", "Get-PrinterDriver-List", "Get-PrinterPort-List", "pnputil",
-        "printui-ia",       "printui-xs",             "printui-e",            "reg"};
+        "printui-ia",       "printui-xs",             "printui-e",            "printui-k",
+        "printui-y",        "reg"};
     return names;
 }
 
@@ -236,13 +239,21 @@ inline Object to_json(const Printer& p)
             {"raw_only", p.raw_only},
             {"shared", p.shared},
             {"published", p.published},
+            {"default", p.is_default},
+            {"test_pages", p.test_pages},
             {"hidden_for_tests", p.hidden_for_tests}};
 }
 inline void from_json(const Object& o, Printer& p)
 {
-    p = {json::get_string(o, "name"),   json::get_string(o, "driver"), json::get_string(o, "port"),
-         json::get_bool(o, "raw_only"), json::get_bool(o, "shared"),   json::get_bool(o, "published"),
-         json::get_int(o, "hidden_for_tests")};
+    p = {.name = json::get_string(o, "name"),
+         .driver = json::get_string(o, "driver"),
+         .port = json::get_string(o, "port"),
+         .raw_only = json::get_bool(o, "raw_only"),
+         .shared = json::get_bool(o, "shared"),
+         .published = json::get_bool(o, "published"),
+         .is_default = json::get_bool(o, "default"),
+         .test_pages = json::get_int(o, "test_pages"),
+         .hidden_for_tests = json::get_int(o, "hidden_for_tests")};
 }
 inline Object to_json(const Spooler& s)
 {
@@ -485,6 +496,15 @@ public:
     std::optional<Port> port(std::string_view name) const { return find_named(ports(), name); }
     std::optional<Driver> driver(std::string_view name) const { return find_named(drivers(), name); }
     std::optional<Printer> printer(std::string_view name) const { return find_named(printers(), name); }
+
+    // The name of the printer that carries the default mark; nothing when none does.
+    std::optional<std::string> default_printer() const
+    {
+        for (const Printer& p : printers()) {
+            if (p.is_default) return p.name;
+        }
+        return std::nullopt;
+    }
 
     // Preparing a state: each adds the object as it is given (no rule is checked).
     void add_port(const Port& p) const { update([&](State& s) { s.ports.push_back(p); }); }

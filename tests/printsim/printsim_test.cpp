@@ -283,6 +283,48 @@ TEST(Printsim, PrintUiInstallsStraightFromTheInf)
     EXPECT_EQ(sim.state().commands(), (std::vector<std::string>{"printui-ia", "printui-ia", "printui-ia"}));
 }
 
+CommandResult printui_on(const std::string& flag, const std::string& printer)
+{
+    return tool({"rundll32.exe", "printui.dll,PrintUIEntry", flag, "/n", printer});
+}
+
+TEST(Printsim, TestPageAndDefaultPrinterActOnAnExistingPrinterOnly)
+{
+    const SimulatedPrintSystem sim;
+    sim.state().add_printer({.name = "Front Desk", .driver = "D", .port = "X", .is_default = true});
+    sim.state().add_printer({.name = "Back Office", .driver = "D", .port = "X"});
+
+    EXPECT_EQ(printui_on("/k", "back office").returncode, 0);
+    EXPECT_EQ(printui_on("/k", "Back Office").returncode, 0);
+    EXPECT_EQ(printui_on("/y", "Back Office").returncode, 0);
+    EXPECT_EQ(sim.state().printer("Back Office")->test_pages, 2);
+    EXPECT_EQ(sim.state().printer("Front Desk")->test_pages, 0);
+    // One default printer: the mark moved.
+    EXPECT_EQ(sim.state().default_printer(), "Back Office");
+    EXPECT_FALSE(sim.state().printer("Front Desk")->is_default);
+
+    for (const std::string flag : {"/k", "/y", "/e"}) {
+        const CommandResult missing = printui_on(flag, "Nobody");
+        EXPECT_EQ(missing.returncode, 1) << flag;
+        EXPECT_EQ(missing.stderr_text,
+                  "Operation could not be completed (error 0x00000709). The printer name is invalid.\n")
+            << flag;
+    }
+    EXPECT_EQ(sim.state().default_printer(), "Back Office");
+    EXPECT_EQ(sim.state().commands(), (std::vector<std::string>{"printui-k", "printui-k", "printui-y", "printui-k",
+                                                                "printui-y", "printui-e"}));
+
+    // Faulted like the other PrintUI commands: an exit fault decides and changes nothing.
+    sim.state().add_fault(printsim::exit_fault("printui-y", 5, "The RPC server is unavailable."));
+    sim.state().add_fault(printsim::exit_fault("printui-k", 6, "The printer is offline."));
+    EXPECT_EQ(printui_on("/y", "Front Desk").returncode, 5);
+    const CommandResult offline = printui_on("/k", "Front Desk");
+    EXPECT_EQ(offline.returncode, 6);
+    EXPECT_EQ(offline.stderr_text, "The printer is offline.");
+    EXPECT_EQ(sim.state().default_printer(), "Back Office");
+    EXPECT_EQ(sim.state().printer("Front Desk")->test_pages, 0);
+}
+
 TEST(Printsim, PrinterNeedsAFreeNameARegisteredDriverAndAPort)
 {
     const SimulatedPrintSystem sim;
@@ -549,9 +591,12 @@ TEST(Printsim, AdminCommandSwitchesFaultsOnAndShowsTheState)
     EXPECT_EQ(faults[1].tests, -1);
     EXPECT_EQ(faults[1].printer, "P");
 
+    sim.state().add_printer({.name = "P", .driver = "D", .port = "X", .is_default = true, .test_pages = 2});
     const CommandResult shown = tool({program, "show", dir});
     EXPECT_EQ(shown.returncode, 0);
     EXPECT_NE(shown.stdout_text.find("Add-Printer exit 7 \"no room\" on stderr, 1 more calls"), std::string::npos)
+        << shown.stdout_text;
+    EXPECT_NE(shown.stdout_text.find("  \"P\"  driver \"D\" port \"X\" default test pages 2\n"), std::string::npos)
         << shown.stdout_text;
     EXPECT_EQ(tool({program, "reset", dir}).returncode, 0);
     EXPECT_TRUE(sim.state().faults().empty());

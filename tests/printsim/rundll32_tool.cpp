@@ -1,9 +1,11 @@
 // rundll32.exe printui.dll,PrintUIEntry: driver installation from an INF (/ia), printer attributes
-// (/Xs) and the properties dialog (/e), in exactly the argument vectors the installer uses.
+// (/Xs), the properties dialog (/e), the test page (/k) and the default printer (/y), in exactly
+// the argument vectors the installer uses.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "command_run.h"
 #include "inf_models.h"
@@ -68,19 +70,51 @@ Outcome install_driver(State& state, const std::string& model, const std::string
     return {};
 }
 
+Outcome missing_printer() { return printui_error(1801, "The printer name is invalid."); }
+
 Outcome set_raw_only(State& state, const std::string& printer)
 {
     Printer* p = visible_printer(state, printer);
-    if (p == nullptr) return printui_error(1801, "The printer name is invalid.");
+    if (p == nullptr) return missing_printer();
     p->raw_only = true;
     return {};
 }
 
 Outcome open_properties(State& state, const std::string& printer)
 {
-    if (visible_printer(state, printer) == nullptr) return printui_error(1801, "The printer name is invalid.");
+    if (visible_printer(state, printer) == nullptr) return missing_printer();
     return {};
 }
+
+Outcome print_test_page(State& state, const std::string& printer)
+{
+    Printer* p = visible_printer(state, printer);
+    if (p == nullptr) return missing_printer();
+    ++p->test_pages;
+    return {};
+}
+
+// Windows keeps one default printer: the mark moves.
+Outcome set_default(State& state, const std::string& printer)
+{
+    Printer* chosen = visible_printer(state, printer);
+    if (chosen == nullptr) return missing_printer();
+    for (Printer& p : state.printers) p.is_default = false;
+    chosen->is_default = true;
+    return {};
+}
+
+// The commands that take nothing but the printer: "/n" and its name after the action's flag.
+struct PrinterAction {
+    std::string_view flag;
+    std::string_view name;
+    Outcome (*effect)(State&, const std::string&);
+};
+constexpr PrinterAction PRINTER_ACTIONS[] = {
+    {"/e", "printui-e", open_properties},
+    {"/k", "printui-k", print_test_page},
+    {"/y", "printui-y", set_default},
+};
 
 }  // namespace
 
@@ -99,16 +133,21 @@ int run_rundll32_tool(const std::vector<std::string>& args)
         } else if (args.size() == 7 && is(2, "/Xs") && is(3, "/n") && is(5, "attributes") && is(6, "+RawOnly")) {
             call.name = "printui-xs";
             call.effect = [printer = args[4]](State& s, const Fault*) { return set_raw_only(s, printer); };
-        } else if (args.size() == 5 && is(2, "/e") && is(3, "/n")) {
-            call.name = "printui-e";
-            call.effect = [printer = args[4]](State& s, const Fault*) { return open_properties(s, printer); };
+        } else if (args.size() == 5 && is(3, "/n")) {
+            for (const PrinterAction& action : PRINTER_ACTIONS) {
+                if (!is(2, action.flag)) continue;
+                call.name = action.name;
+                call.effect = [effect = action.effect, printer = args[4]](State& s, const Fault*) {
+                    return effect(s, printer);
+                };
+            }
         }
     }
     if (call.name.empty()) {
         return refuse_command_line(folder, "rundll32", args,
                                    "rundll32.exe accepts only the installer's printui.dll,PrintUIEntry commands "
                                    "(/ia /m M /h A /v \"Type 3 - User Mode\" /f INF; /Xs /n P attributes +RawOnly; "
-                                   "/e /n P)");
+                                   "/e /n P; /k /n P; /y /n P)");
     }
     record_command(folder, "rundll32", call.name, args);
     return run_command(folder, call);

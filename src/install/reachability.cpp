@@ -1,0 +1,107 @@
+#include "install/reachability.h"
+
+#include <exception>
+
+#include "install/print_commands.h"
+#include "runtime/run_log.h"
+
+namespace install {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view NAME_NOT_RESOLVED = "the name could not be resolved";
+
+std::chrono::milliseconds since(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+std::string milliseconds_text(std::chrono::milliseconds duration) { return std::to_string(duration.count()) + " ms"; }
+
+// "3 s" for a whole number of seconds, else "250 ms".
+std::string limit_text(std::chrono::milliseconds limit)
+{
+    constexpr std::chrono::milliseconds::rep PER_SECOND = 1000;
+    if (limit.count() % PER_SECOND == 0) return std::to_string(limit.count() / PER_SECOND) + " s";
+    return milliseconds_text(limit);
+}
+
+// Why an attempt did not connect, worded to stand in "did not answer on port 515 (...)".
+std::string reason_for(const platform::ConnectResult& result, std::chrono::milliseconds limit)
+{
+    switch (result.status) {
+    case platform::ConnectStatus::connected: return {};
+    case platform::ConnectStatus::refused: return "connection refused";
+    case platform::ConnectStatus::timed_out: return "no answer within " + limit_text(limit);
+    case platform::ConnectStatus::failed: break;
+    }
+    return result.error_text;
+}
+
+std::vector<platform::SocketAddress> addresses_of(const std::string& host, int port, const HostResolver& resolve,
+                                                  std::string& reason)
+{
+    try {
+        std::vector<platform::SocketAddress> addresses = resolve(host, port);
+        if (addresses.empty()) reason = NAME_NOT_RESOLVED;
+        return addresses;
+    } catch (const platform::HostNotFound& error) {
+        runtime::log_debug("Reachability check: " + host + " did not resolve: " + error.what());
+        reason = NAME_NOT_RESOLVED;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    return {};
+}
+
+Reachability connect_to_first(const std::string& host, int port, const HostResolver& resolve,
+                              std::chrono::milliseconds per_address)
+{
+    Reachability check;
+    const std::vector<platform::SocketAddress> addresses = addresses_of(host, port, resolve, check.reason);
+    for (std::size_t index = 0; index < addresses.size(); ++index) {
+        const platform::SocketAddress& address = addresses[index];
+        const auto start = Clock::now();
+        const platform::ConnectResult result = platform::try_connect(address, per_address);
+        const bool connected = result.status == platform::ConnectStatus::connected;
+        const std::string reason = reason_for(result, per_address);
+        runtime::log_debug("Reachability check: " + address.text + " port " + std::to_string(port) + ": " +
+                           (connected ? std::string("connected") : reason) + " (" + milliseconds_text(since(start)) +
+                           ").");
+        check.address = address.text;
+        if (connected) {
+            check.answered = true;
+            check.reason.clear();
+            return check;
+        }
+        if (index == 0) check.reason = reason;
+    }
+    return check;
+}
+
+}  // namespace
+
+int printer_port_number(std::string_view protocol)
+{
+    return protocol == "RAW" ? DEFAULT_RAW_PORT_NUMBER : LPR_PORT_NUMBER;
+}
+
+Reachability check_reachability(const std::string& host, int port, const HostResolver& resolve,
+                                std::chrono::milliseconds per_address)
+{
+    const auto start = Clock::now();
+    Reachability check = connect_to_first(host, port, resolve, per_address);
+    check.duration = since(start);
+    const std::string on_port = " on port " + std::to_string(port);
+    if (check.answered) {
+        runtime::log_info("Reachability check: " + host + " answered" + on_port + " at " + check.address + " in " +
+                          milliseconds_text(check.duration) + ".");
+    } else {
+        runtime::log_warning("Reachability check: " + host + " did not answer" + on_port + " (" + check.reason +
+                             "); " + milliseconds_text(check.duration) + ".");
+    }
+    return check;
+}
+
+}  // namespace install

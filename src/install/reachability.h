@@ -1,0 +1,37 @@
+#pragma once
+// Whether the printer answers before anything is installed: a TCP connection to the port the
+// installation will use. Only a connection is made; nothing is sent to the printer.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tcp_connect.h"
+
+namespace install {
+
+inline constexpr std::chrono::milliseconds REACHABILITY_TIMEOUT = std::chrono::seconds(3);
+inline constexpr int LPR_PORT_NUMBER = 515;
+
+// 9100 for "RAW" (DEFAULT_RAW_PORT_NUMBER of print_commands.h), 515 for "LPR" and anything else.
+int printer_port_number(std::string_view protocol);
+
+using HostResolver = std::function<std::vector<platform::SocketAddress>(const std::string& host, int port)>;
+
+struct Reachability {
+    bool answered = false;
+    std::string reason;   // when not answered, fits "did not answer on port {port} ({reason})"
+    std::string address;  // the address that answered, or the last one tried
+    std::chrono::milliseconds duration{};  // the whole check, steady clock
+};
+
+// Tries each address of `host` in the resolver's order, each for at most `per_address`; the first
+// that accepts the connection wins. When none does, the reason is that of the first address, the
+// one the system prefers. Every attempt is logged (DEBUG), the outcome once (INFO or WARNING).
+// Never throws for a failure to reach the printer: every failure is a Reachability with a reason.
+Reachability check_reachability(const std::string& host, int port, const HostResolver& resolve = platform::resolve_tcp,
+                                std::chrono::milliseconds per_address = REACHABILITY_TIMEOUT);
+
+}  // namespace install

@@ -1,0 +1,139 @@
+// Name resolution with getaddrinfo and a connection attempt on a non-blocking socket, waited for with
+// poll, so that the time limit holds whatever the kernel's own connect time-out is.
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "platform/posix/fd.h"
+#include "platform/tcp_connect.h"
+#include "platform/tcp_lookup.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct AddressListDeleter {
+    void operator()(addrinfo* list) const noexcept { ::freeaddrinfo(list); }
+};
+using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+// getaddrinfo with the given flags; the list is empty when the result is not 0.
+int look_up(const std::string& host, const std::string& service, int flags, AddressList& list)
+{
+    // No AI_ADDRCONFIG: on a machine whose only interface is loopback it hides every address.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = flags | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const int result = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    list.reset(result == 0 ? found : nullptr);
+    return result;
+}
+
+std::string numeric_text(const sockaddr* address, socklen_t length)
+{
+    std::array<char, NI_MAXHOST> text{};
+    if (::getnameinfo(address, length, text.data(), text.size(), nullptr, 0, NI_NUMERICHOST) != 0) return "?";
+    return text.data();
+}
+
+ConnectResult outcome_of(int error)
+{
+    switch (error) {
+    case 0: return {ConnectStatus::connected, {}};
+    case ECONNREFUSED: return {ConnectStatus::refused, {}};
+    case ETIMEDOUT: return {ConnectStatus::timed_out, {}};
+    default: return {ConnectStatus::failed, system_text(error)};
+    }
+}
+
+// The length of the IPv4 or IPv6 socket address in `bytes`, or 0 for anything else.
+socklen_t socket_address_length(const std::vector<std::byte>& bytes)
+{
+    sa_family_t family{};
+    if (bytes.size() < sizeof family || bytes.size() > sizeof(sockaddr_storage)) return 0;
+    std::memcpy(&family, bytes.data() + offsetof(sockaddr_storage, ss_family), sizeof family);
+    const std::size_t needed = family == AF_INET ? sizeof(sockaddr_in) : family == AF_INET6 ? sizeof(sockaddr_in6) : 0;
+    return needed != 0 && bytes.size() >= needed ? static_cast<socklen_t>(bytes.size()) : 0;
+}
+
+// Waits until the socket's connection attempt has ended or the deadline has passed.
+// True when it ended (successfully or not); an error of poll itself in `error`.
+bool wait_for_connection(int socket, Clock::time_point deadline, int& error)
+{
+    pollfd entry{socket, POLLOUT, 0};
+    while (true) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) {
+            error = errno;
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<SocketAddress> resolve_tcp(const std::string& host, int port)
+{
+    const std::string service = tcp_service_text(port);
+    refuse_unusable_host(host);
+
+    // A literal is taken as it is; only what is no literal goes to the resolver.
+    AddressList list;
+    int result = look_up(host, service, AI_NUMERICHOST, list);
+    if (result == EAI_NONAME) result = look_up(host, service, 0, list);
+    if (result == EAI_NONAME || result == EAI_NODATA) throw HostNotFound(host + ": " + ::gai_strerror(result));
+    if (result == EAI_SYSTEM) throw std::runtime_error(system_text(errno));
+    if (result != 0) throw std::runtime_error(::gai_strerror(result));
+
+    std::vector<SocketAddress> addresses;
+    for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
+        const auto* first = reinterpret_cast<const std::byte*>(entry->ai_addr);
+        addresses.push_back({{first, first + entry->ai_addrlen}, numeric_text(entry->ai_addr, entry->ai_addrlen)});
+    }
+    return addresses;
+}
+
+ConnectResult try_connect(const SocketAddress& address, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    const socklen_t length = socket_address_length(address.bytes);
+    if (length == 0) return {ConnectStatus::failed, "not an IPv4 or IPv6 socket address"};
+    sockaddr_storage target{};
+    std::memcpy(&target, address.bytes.data(), length);
+
+    const Fd socket(::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
+    if (socket.get() < 0) return {ConnectStatus::failed, system_text(errno)};
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) == 0) return outcome_of(0);
+    // An interrupted connect goes on in the background, like one in progress.
+    if (errno != EINPROGRESS && errno != EINTR) return outcome_of(errno);
+
+    int error = 0;
+    if (!wait_for_connection(socket.get(), deadline, error)) return {ConnectStatus::timed_out, {}};
+    if (error != 0) return {ConnectStatus::failed, system_text(error)};
+    socklen_t error_length = sizeof error;
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &error_length) != 0)
+        return {ConnectStatus::failed, system_text(errno)};
+    return outcome_of(error);
+}
+
+}  // namespace platform
