@@ -156,6 +156,8 @@ int main(int argc, char** argv)
             .printer_name_field = "",
             .host_field = "",
             .queue_field = "lp1",
+            .reachability = "not run",
+            .after_install_actions = {},
         };
         const support::BundleTexts texts{
             .summary = support::summary_text(facts, std::chrono::system_clock::now()),

@@ -35,7 +35,7 @@ TEST(AppStartup, ConstructorSetsUpTheWindowTheFoldersAndTheFirstStatus)
     EXPECT_TRUE(fs::is_directory(s.temp_dir));
     EXPECT_EQ(s.last_install_summary, "No installation has been run yet.");
     EXPECT_EQ(s.protocol_var, "LPR");
-    EXPECT_TRUE(s.open_properties_var);
+    EXPECT_FALSE(s.open_properties_var) << "no properties dialog that nobody asked for";
     EXPECT_TRUE(s.all_models.empty());
     EXPECT_FALSE(s.driver_dir.has_value());
 

@@ -103,7 +103,7 @@ TEST(AppPrinterActions, EachActionShowsItsStatusAndAFailureItsErrorBox)
         if (c.box) {
             ASSERT_EQ(f.view.boxes.size(), boxes + 1);
             EXPECT_EQ(f.view.boxes.back(), (Box{BoxKind::error, "Printer Installer", *c.box}));
-            EXPECT_EQ(count_of(f.log_lines(), "ERROR: " + *c.box), 1U);
+            EXPECT_EQ(count_of(f.log_lines(), "ERROR: " + c.box->substr(0, c.box->find('\n'))), 1U);
         } else {
             EXPECT_EQ(f.view.boxes.size(), boxes);
         }
@@ -121,9 +121,12 @@ TEST(AppPrinterActions, TheTickedOptionsTravelWithTheJobAndPropertiesOpenAfterTh
     f.view.tick(WidgetId::default_check);
     f.view.tick(WidgetId::properties_check);
     f.view.on_box = [&f](const Box& box) {
-        if (box.kind == BoxKind::info) EXPECT_TRUE(f.printer_actions.empty()) << "the dialog waits for the message";
+        if (box.kind == BoxKind::info) {
+            EXPECT_TRUE(f.printer_actions.empty()) << "the dialog waits for the message";
+        }
     };
     install(f);
+    f.view.on_box = nullptr;
 
     ASSERT_EQ(f.jobs.size(), 1U);
     EXPECT_TRUE(f.jobs[0].set_as_default);

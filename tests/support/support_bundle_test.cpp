@@ -202,7 +202,9 @@ TEST(CreateSupportBundle, CollectsTheTextsAndTheLogWithEveryLineWrittenUpToTheEx
                     .protocol = "LPR",
                     .printer_name_field = "Front Desk ",
                     .host_field = "",
-                    .queue_field = "lp1"},
+                    .queue_field = "lp1",
+                    .reachability = "not run",
+                    .after_install_actions = {}},
         .app_dir = run.scratch.path() / "app",
         .temp_dir = run.sources.run_temp_dir,
         .resource_dir = run.sources.resource_dir,
@@ -216,7 +218,8 @@ TEST(CreateSupportBundle, CollectsTheTextsAndTheLogWithEveryLineWrittenUpToTheEx
     EXPECT_TRUE(members[0].bytes.starts_with("QEL Printer Installer Support file\r\nCreated: ")) << members[0].bytes;
     EXPECT_TRUE(members[0].bytes.ends_with("\r\nDriver directory: (not prepared)\r\nModel count: 0\r\n"
                                            "Selected protocol: LPR\r\nCurrent printer name field: Front Desk\r\n"
-                                           "Current printer host field: \r\nCurrent queue field: lp1"))
+                                           "Current printer host field: \r\nCurrent queue field: lp1\r\n"
+                                           "Reachability check: not run\r\nAfter-installation actions: none"))
         << members[0].bytes;
     EXPECT_TRUE(members[1].bytes.starts_with("Computer Name: ")) << members[1].bytes;
     EXPECT_NE(members[1].bytes.find("\r\nTemp dir: " + text::path_utf8(run.sources.run_temp_dir)), std::string::npos);

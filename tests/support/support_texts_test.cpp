@@ -99,6 +99,8 @@ TEST(SummaryText, BeforeAnyInstallationAndWithoutDriversSaysSo)
         .printer_name_field = "  ",
         .host_field = "",
         .queue_field = "lp1",
+        .reachability = "not run",
+        .after_install_actions = {},
     };
 
     EXPECT_EQ(support::summary_text(facts, local_moment(2026, 4, 9, 10, 15, 30)),
