@@ -100,7 +100,10 @@ std::vector<SocketAddress> resolve_tcp(const std::string& host, int port)
     AddressList list;
     int result = look_up(host, service, AI_NUMERICHOST, list);
     if (result == EAI_NONAME) result = look_up(host, service, 0, list);
-    if (result == EAI_NONAME || result == EAI_NODATA) throw HostNotFound(host + ": " + ::gai_strerror(result));
+    // No name server to ask (EAI_AGAIN) leaves the name unresolved just the same, as the operator sees it.
+    if (result == EAI_NONAME || result == EAI_NODATA || result == EAI_AGAIN) {
+        throw HostNotFound(host + ": " + ::gai_strerror(result));
+    }
     if (result == EAI_SYSTEM) throw std::runtime_error(system_text(errno));
     if (result != 0) throw std::runtime_error(::gai_strerror(result));
 

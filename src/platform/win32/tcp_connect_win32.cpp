@@ -111,7 +111,8 @@ std::vector<SocketAddress> resolve_tcp(const std::string& host, int port)
     AddressList list;
     int result = look_up(wide_host, service, AI_NUMERICHOST, list);
     if (result == WSAHOST_NOT_FOUND) result = look_up(wide_host, service, 0, list);
-    if (result == WSAHOST_NOT_FOUND || result == WSANO_DATA)
+    // No name server to ask (WSATRY_AGAIN) leaves the name unresolved just the same, as the operator sees it.
+    if (result == WSAHOST_NOT_FOUND || result == WSANO_DATA || result == WSATRY_AGAIN)
         throw HostNotFound(host + ": " + win32::error_text(static_cast<DWORD>(result)));
     if (result != 0) throw std::runtime_error(win32::error_text(static_cast<DWORD>(result)));
 
