@@ -116,13 +116,7 @@ std::vector<SocketAddress> resolve_tcp(const std::string& host, int port)
         throw HostNotFound(host + ": " + win32::error_text(static_cast<DWORD>(result)));
     if (result != 0) throw std::runtime_error(win32::error_text(static_cast<DWORD>(result)));
 
-    std::vector<SocketAddress> addresses;
-    for (const ADDRINFOW* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
-        const auto* first = reinterpret_cast<const std::byte*>(entry->ai_addr);
-        addresses.push_back({{first, first + entry->ai_addrlen}, numeric_text(entry->ai_addr, entry->ai_addrlen)});
-    }
-    return addresses;
+    return socket_addresses(list.get(), numeric_text);
 }
 
 ConnectResult try_connect(const SocketAddress& address, std::chrono::milliseconds limit)
