@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "drivers/driver_package.h"
 #include "install/input_validation.h"
 #include "install/install_summary.h"
 #include "install/installation_worker.h"
@@ -378,8 +379,7 @@ void PrinterInstallerApp::install_printer()
     }
     const auto found = state_.model_to_inf.find(*model);
     const fs::path inf_path = found == state_.model_to_inf.end() ? fs::path() : found->second;
-    std::error_code ignored;
-    if (inf_path.empty() || !fs::is_regular_file(inf_path, ignored)) {
+    if (inf_path.empty() || !drivers::names_a_file(inf_path)) {
         show_error("The selected model does not have a valid INF path.");
         return;
     }

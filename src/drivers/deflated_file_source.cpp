@@ -10,19 +10,14 @@
 #include <system_error>
 
 #include "drivers/parallel_deflate.h"
-#include "text/path_text.h"
 
 namespace drivers {
 
 namespace {
 
-struct SourceFreer {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-
 class DeflatedFile {
 public:
-    DeflatedFile(std::filesystem::path path, std::unique_ptr<zip_source_t, SourceFreer> file_source)
+    DeflatedFile(std::filesystem::path path, ZipSource file_source)
         : path_(std::move(path)), file_source_(std::move(file_source))
     {
         zip_error_init(&error_);
@@ -79,7 +74,12 @@ private:
                 st->crc = crc_;
                 st->valid |= ZIP_STAT_CRC;
             } else {
-                st->size = std::filesystem::file_size(path_);
+                zip_stat_t file;
+                if (zip_source_stat(file_source_.get(), &file) < 0 || (file.valid & ZIP_STAT_SIZE) == 0) {
+                    zip_error_set(&error_, ZIP_ER_READ, EIO);
+                    return -1;
+                }
+                st->size = file.size;
             }
             return sizeof(zip_stat_t);
         }
@@ -105,7 +105,7 @@ private:
     }
 
     std::filesystem::path path_;
-    std::unique_ptr<zip_source_t, SourceFreer> file_source_;  // only asked for the file's attributes
+    ZipSource file_source_;  // asked for the file's size and attributes
     std::optional<ParallelDeflater> deflater_;
     bool complete_ = false;
     std::uint32_t crc_ = 0;
@@ -125,11 +125,8 @@ zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cm
 
 }  // namespace
 
-zip_source_t* deflated_file_source(const std::filesystem::path& file, zip_error_t* error)
+zip_source_t* deflated_file_source(const std::filesystem::path& file, ZipSource file_source, zip_error_t* error)
 {
-    std::unique_ptr<zip_source_t, SourceFreer> file_source(
-        zip_source_file_create(text::path_utf8(file).c_str(), 0, -1, error));
-    if (!file_source) return nullptr;
     auto state = std::make_unique<DeflatedFile>(file, std::move(file_source));
     zip_source_t* const source = zip_source_function_create(callback, state.get(), error);
     if (source == nullptr) return nullptr;

@@ -5,13 +5,20 @@
 // attributes are those libzip's own file source gives the same file.
 
 #include <filesystem>
+#include <memory>
 
 #include <zip.h>
 
 namespace drivers {
 
-// A new source owned by the caller (zip_file_add takes it over); nullptr with `error` set when the
-// file cannot be opened as a libzip file source.
-zip_source_t* deflated_file_source(const std::filesystem::path& file, zip_error_t* error);
+struct ZipSourceFreer {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFreer>;
+
+// A new source owned by the caller (zip_file_add takes it over) over `file`. `file_source` is
+// libzip's own file source of that file, which it keeps to answer for the file's size and
+// attributes. nullptr with `error` set when libzip cannot make the source.
+zip_source_t* deflated_file_source(const std::filesystem::path& file, ZipSource file_source, zip_error_t* error);
 
 }  // namespace drivers

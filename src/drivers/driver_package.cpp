@@ -54,7 +54,8 @@ bool is_inf_name(const std::string& lower_name)
 }
 
 // The INF files directly inside the folder, sorted by lower-cased name; equal names keep the order
-// of the listing. A folder that cannot be listed throws the file system's error.
+// of the listing. Listed and looked at through the platform, as the folder lies as deep as the
+// package puts it (see subfolders_of); a folder that cannot be listed holds none.
 std::vector<fs::path> inf_files_in(const fs::path& folder)
 {
     struct Entry {
@@ -62,22 +63,28 @@ std::vector<fs::path> inf_files_in(const fs::path& folder)
         fs::path path;
     };
     std::vector<Entry> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        entries.push_back({ascii_lower(path_utf8(entry.path().filename())), entry.path()});
+    for (fs::path& entry : platform::folder_entries(folder))
+        entries.push_back({ascii_lower(path_utf8(entry.filename())), std::move(entry)});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.lower_name < b.lower_name; });
 
     std::vector<fs::path> infs;
     for (const Entry& entry : entries) {
-        std::error_code error;
-        // is_regular_file follows a link, so a link to an INF file counts.
-        if (is_inf_name(entry.lower_name) && fs::is_regular_file(entry.path, error))
-            infs.push_back(folder / entry.path.filename());
+        if (is_inf_name(entry.lower_name) && names_a_file(entry.path)) infs.push_back(folder / entry.path.filename());
     }
     return infs;
 }
 
 }  // namespace
+
+bool names_a_file(const fs::path& path)
+{
+    const platform::EntryKind kind = platform::entry_kind(path);
+    if (kind != platform::EntryKind::link) return kind == platform::EntryKind::file;
+    // What a link names is left to the C++ library, which follows it; the program never makes one.
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
 
 std::optional<fs::path> find_driver_directory(const fs::path& temp_dir, std::string_view folder_name)
 {

@@ -41,6 +41,10 @@ PreparationResult prepare_drivers(const std::filesystem::path& temp_dir, const s
 PreparationResult prepare_drivers(const std::filesystem::path& temp_dir, const std::filesystem::path& zip_path,
                                   std::string_view architecture);
 
+// Whether the path names a file, or a link to one: how an INF file of the unpacked package is
+// told. Asked of the platform, which answers at any depth the package puts its files.
+bool names_a_file(const std::filesystem::path& path);
+
 // The first folder, walking depth first from temp_dir itself (each folder before its subfolders,
 // subfolders in the order the file system lists them), whose own name equals folder_name ignoring
 // letter case; nothing if there is none. Links to folders are not followed; a folder that cannot

@@ -1,10 +1,12 @@
 #include "drivers/inf_models.h"
 
+#include <fstream>
 #include <optional>
 #include <set>
 
 #include "drivers/package_limits.h"
 #include "drivers/text_decoding.h"
+#include "platform/platform.h"
 #include "runtime/run_log.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
@@ -96,13 +98,37 @@ void warn_unparsed(const std::filesystem::path& inf_path, std::string_view reaso
     }
 }
 
+// The size of a file, or of the file a link names; nothing for anything else, whose reading
+// reports what is wrong. A file is sized by a stream opened by the long form of its name: an INF
+// file can lie deeper than 260 characters, and std::filesystem would ask the C runtime, which
+// (built with MinGW) takes neither that form nor the usual one there. A link, which the program
+// never makes, is left to the C++ library, which follows it.
+std::optional<std::uintmax_t> file_size_of(const std::filesystem::path& path)
+{
+    std::error_code error;
+    switch (platform::entry_kind(path)) {
+    case platform::EntryKind::file: {
+        std::ifstream in(platform::long_path(path), std::ios::binary | std::ios::ate);
+        const std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (end < 0) return std::nullopt;
+        return static_cast<std::uintmax_t>(end);
+    }
+    case platform::EntryKind::link: {
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error) return std::nullopt;
+        return size;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 // Asked before reading: a file far beyond any real INF is skipped rather than held in memory.
 bool too_large(const std::filesystem::path& inf_path)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(inf_path, error);
-    if (error || size <= MAX_INF_FILE_SIZE) return false;  // reading reports what is wrong
-    runtime::log_warning("Skipped INF " + text::path_utf8(inf_path) + ": it holds " + shown_size(size) +
+    const std::optional<std::uintmax_t> size = file_size_of(inf_path);
+    if (!size || *size <= MAX_INF_FILE_SIZE) return false;
+    runtime::log_warning("Skipped INF " + text::path_utf8(inf_path) + ": it holds " + shown_size(*size) +
                          ", more than the " + shown_size(MAX_INF_FILE_SIZE) + " an INF file may hold");
     return true;
 }

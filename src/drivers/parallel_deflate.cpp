@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/platform.h"
 #include "text/path_text.h"
 
 namespace drivers {
@@ -39,10 +40,14 @@ private:
 
 }  // namespace
 
-ParallelDeflater::ParallelDeflater(const std::filesystem::path& file) : path_(file), in_(file, std::ios::binary)
+ParallelDeflater::ParallelDeflater(const std::filesystem::path& file)
+    : path_(file), in_(platform::long_path(file), std::ios::binary | std::ios::ate)
 {
-    if (!in_) throw std::runtime_error("Cannot read \"" + text::path_utf8(file) + "\"");
-    remaining_ = std::filesystem::file_size(file);
+    // Sized by the open stream: std::filesystem would ask the C runtime, which (built with MinGW)
+    // takes neither the long form nor the usual one beyond 260 characters.
+    const std::streamoff size = in_ ? static_cast<std::streamoff>(in_.tellg()) : -1;
+    if (size < 0 || !in_.seekg(0)) throw std::runtime_error("Cannot read \"" + text::path_utf8(file) + "\"");
+    remaining_ = static_cast<std::uint64_t>(size);
     if (remaining_ == 0) {
         pending_.push_back(std::async(std::launch::async, &ParallelDeflater::compress, std::string(), 0, true));
     }

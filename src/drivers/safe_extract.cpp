@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -172,14 +173,20 @@ bool lies_inside(const std::filesystem::path& base, const std::filesystem::path&
            std::distance(root.begin(), root.end()) < std::distance(normal.begin(), normal.end());
 }
 
-// Whether anything (a link included) exists at the path; other failures are the file system's error.
+// Whether anything (a link included) exists at the path. Asked of the platform, as every question
+// about the unpacked tree: a member's path can take it past 260 characters, where the C++
+// library's answers stop on Windows.
 bool occupied(const std::filesystem::path& path)
 {
+    return platform::entry_kind(path) != platform::EntryKind::missing;
+}
+
+// Errors name the folder as the operator knows it, not by its long form.
+void create_folder(const std::filesystem::path& path)
+{
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return false;
-    if (error) throw std::filesystem::filesystem_error("Cannot inspect", path, error);
-    return true;
+    std::filesystem::create_directory(platform::long_path(path), error);
+    if (error) throw std::filesystem::filesystem_error("cannot create directory", path, error);
 }
 
 struct Existing {
@@ -188,19 +195,24 @@ struct Existing {
 };
 
 // What the destination holds already, by ASCII-lower-cased relative path, so that clashes are
-// found the same way on case-sensitive file systems as on Windows.
+// found the same way on case-sensitive file systems as on Windows. Walked depth first in the
+// order the file system lists each folder; a link or junction is listed, not entered.
 std::map<std::string, Existing> existing_entries(const std::filesystem::path& destination)
 {
     std::map<std::string, Existing> out;
-    namespace fs = std::filesystem;
-    for (auto it = fs::recursive_directory_iterator(destination); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::directory_entry& entry = *it;
-        // The library's is_symlink() never sees a junction on Windows; a link is listed, not entered.
-        const bool link = platform::is_link_or_junction(entry.path());
-        if (link) it.disable_recursion_pending();
-        const std::u8string relative = entry.path().lexically_relative(destination).generic_u8string();
-        out.emplace(ascii_lower(std::string(relative.begin(), relative.end())),
-                    Existing{entry.path(), !link && entry.is_directory()});
+    std::vector<std::filesystem::path> pending;
+    const auto push_entries_of = [&pending](const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> entries = platform::folder_entries(folder);
+        std::move(entries.rbegin(), entries.rend(), std::back_inserter(pending));
+    };
+    push_entries_of(destination);
+    while (!pending.empty()) {
+        const std::filesystem::path path = std::move(pending.back());
+        pending.pop_back();
+        const bool folder = platform::entry_kind(path) == platform::EntryKind::folder;
+        if (folder) push_entries_of(path);
+        const std::u8string relative = path.lexically_relative(destination).generic_u8string();
+        out.emplace(ascii_lower(std::string(relative.begin(), relative.end())), Existing{path, folder});
     }
     return out;
 }
@@ -302,10 +314,10 @@ Plan plan_extraction(const ZipReader& reader, const std::filesystem::path& desti
 void create_folders(const std::vector<Folder>& folders)
 {
     for (const Folder& folder : folders) {
-        if (!occupied(folder.target)) {
-            std::filesystem::create_directory(folder.target);
-        } else if (platform::is_link_or_junction(folder.target) ||
-                   !std::filesystem::is_directory(std::filesystem::symlink_status(folder.target))) {
+        const platform::EntryKind kind = platform::entry_kind(folder.target);
+        if (kind == platform::EntryKind::missing) {
+            create_folder(folder.target);
+        } else if (kind != platform::EntryKind::folder) {
             refuse(folder.member, "\"" + text::path_utf8(folder.target) + "\" exists already and is not a folder");
         }
     }
@@ -412,7 +424,7 @@ private:
             refuse(file.entry.name, "\"" + text::path_utf8(file.target) +
                                         "\" exists already (the file system takes another member's name as the same)");
         }
-        std::ofstream out(file.target, std::ios::binary | std::ios::trunc);
+        std::ofstream out(platform::long_path(file.target), std::ios::binary | std::ios::trunc);
         if (!out) write_failed(file.target);
         return out;
     }

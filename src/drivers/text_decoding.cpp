@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/platform.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
 
@@ -154,16 +155,15 @@ std::error_code recorded_error_or(std::errc fallback)
 
 std::string read_bytes(const fs::path& path)
 {
-    // Asked first so that a folder is reported as one (Windows refuses to open it as "access denied").
-    std::error_code status_error;
-    const fs::file_status status = fs::status(path, status_error);
-    if (status.type() == fs::file_type::not_found)
-        throw_read_error(std::make_error_code(std::errc::no_such_file_or_directory), path);
-    if (status_error) throw_read_error(status_error, path);
-    if (fs::is_directory(status)) throw_read_error(std::make_error_code(std::errc::is_a_directory), path);
+    // Asked first so that a folder is reported as one (Windows refuses to open it as "access
+    // denied"). Asked of the platform and opened by the long form: an INF file can lie deeper than
+    // 260 characters, where the C runtime under the C++ library stops on Windows. A missing file
+    // is reported by the opening.
+    if (platform::entry_kind(path) == platform::EntryKind::folder)
+        throw_read_error(std::make_error_code(std::errc::is_a_directory), path);
 
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::long_path(path), std::ios::binary);
     if (!in) throw_read_error(recorded_error_or(std::errc::io_error), path);
 
     std::string bytes;

@@ -2,12 +2,12 @@
 
 #include <zip.h>
 
-#include <chrono>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "drivers/deflated_file_source.h"
+#include "platform/platform.h"
 #include "text/path_text.h"
 
 namespace drivers {
@@ -48,12 +48,24 @@ std::string error_text(zip_error_t* error)
     return zip_error_strerror(error);
 }
 
-// libzip keeps a time_t; the file system gives its own clock.
-std::time_t modification_time(const std::filesystem::path& file)
+// The name libzip opens a file by: UTF-8, which libzip turns into UTF-16 on Windows, of the long
+// form, which it hands to the system as it is, so that the path may pass 260 characters.
+std::string libzip_file_name(const std::filesystem::path& file)
 {
-    const auto written = std::filesystem::last_write_time(file);
-    const auto system = std::chrono::file_clock::to_sys(written);
-    return std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::seconds>(system));
+    return text::path_utf8(platform::long_path(file));
+}
+
+// The source `make` creates, given libzip's error to fill; a failure is ZipError(context + why).
+template <typename Make>
+ZipSource new_source(const std::string& context, Make make)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    ZipSource source(make(&error));
+    const std::string message = source ? std::string() : error_text(&error);
+    zip_error_fini(&error);
+    if (!source) throw ZipError(context + message);
+    return source;
 }
 
 // libzip's consistency check refuses two central-directory entries of one name as "File already
@@ -61,7 +73,7 @@ std::time_t modification_time(const std::filesystem::path& file)
 // tells which name it is. Empty when no duplicate is found.
 std::string duplicate_entry_name(const std::filesystem::path& archive)
 {
-    zip_t* const opened = zip_open(text::path_utf8(archive).c_str(), ZIP_RDONLY, nullptr);
+    zip_t* const opened = zip_open(libzip_file_name(archive).c_str(), ZIP_RDONLY, nullptr);
     if (opened == nullptr) return {};
     const std::unique_ptr<zip_t, decltype(&zip_discard)> owned(opened, zip_discard);
     std::set<std::string> seen;
@@ -120,8 +132,7 @@ void ZipReader::ArchiveDiscarder::operator()(zip* archive) const
 ZipReader::ZipReader(const std::filesystem::path& archive) : path_(archive)
 {
     int code = 0;
-    // libzip takes UTF-8 file names on Windows too.
-    zip_t* const opened = zip_open(text::path_utf8(archive).c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &code);
+    zip_t* const opened = zip_open(libzip_file_name(archive).c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &code);
     if (opened == nullptr) {
         std::string reason = error_text(code);
         if (code == ZIP_ER_EXISTS) {
@@ -198,7 +209,7 @@ void ZipWriter::ArchiveDiscarder::operator()(zip* archive) const
 ZipWriter::ZipWriter(const std::filesystem::path& archive) : path_(archive)
 {
     int code = 0;
-    zip_t* const opened = zip_open(text::path_utf8(archive).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* const opened = zip_open(libzip_file_name(archive).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (opened == nullptr) {
         throw ZipError("Cannot create ZIP archive " + quoted_path(archive) + ": " + error_text(code));
     }
@@ -215,33 +226,29 @@ void ZipWriter::add_file(std::string_view member_name, const std::filesystem::pa
     const std::string name(member_name);
     const std::string context = "Cannot add " + quoted_path(source) + " as member " + in_quotes(name) +
                                 " to ZIP archive " + quoted_path(path_) + ": ";
-    const std::time_t mtime = modification_time(source);
-
-    // What cannot be sized here (not a regular file) goes to libzip, which reports it as before.
-    std::error_code size_error;
-    const std::uintmax_t size = std::filesystem::file_size(source, size_error);
-    const bool parallel = !size_error && size >= PARALLEL_DEFLATE_MIN_SIZE;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* const data = parallel ? deflated_file_source(source, &error)
-                                        : zip_source_file_create(text::path_utf8(source).c_str(), 0, -1, &error);
-    if (data == nullptr) {
-        const std::string message = error_text(&error);
-        zip_error_fini(&error);
-        throw ZipError(context + message);
+    // The file's size and time come from libzip's source, which found them by the name it was
+    // given; std::filesystem would ask the C runtime, which (built with MinGW) takes neither that
+    // long form nor the usual one beyond 260 characters.
+    ZipSource file = new_source(context, [&source](zip_error_t* error) {
+        return zip_source_file_create(libzip_file_name(source).c_str(), 0, -1, error);
+    });
+    zip_stat_t facts;
+    if (zip_source_stat(file.get(), &facts) < 0) {
+        throw ZipError(context + zip_error_strerror(zip_source_error(file.get())));
     }
-    zip_error_fini(&error);
+    const bool parallel = (facts.valid & ZIP_STAT_SIZE) != 0 && facts.size >= PARALLEL_DEFLATE_MIN_SIZE;
+    ZipSource data = parallel ? new_source(context, [&source, &file](zip_error_t* error) {
+        return deflated_file_source(source, std::move(file), error);
+    }) : std::move(file);
 
-    const zip_int64_t index = zip_file_add(archive_.get(), name.c_str(), data, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(data);  // zip_file_add takes the source only when it succeeds
-        throw ZipError(context + zip_strerror(archive_.get()));
-    }
+    const zip_int64_t index = zip_file_add(archive_.get(), name.c_str(), data.get(), ZIP_FL_ENC_UTF_8);
+    if (index < 0) throw ZipError(context + zip_strerror(archive_.get()));
+    static_cast<void>(data.release());  // zip_file_add took it over
     const auto member = static_cast<zip_uint64_t>(index);
     // A source that delivers Deflate data itself is copied as it is (libzip compresses only what
     // arrives in another method than the member's).
     if (zip_set_file_compression(archive_.get(), member, ZIP_CM_DEFLATE, 0) < 0 ||
-        zip_file_set_mtime(archive_.get(), member, mtime, 0) < 0) {
+        zip_file_set_mtime(archive_.get(), member, facts.mtime, 0) < 0) {
         throw ZipError(context + zip_strerror(archive_.get()));
     }
 }

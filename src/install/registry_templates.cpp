@@ -9,6 +9,7 @@
 #include "commands/install_error.h"
 #include "commands/process_runner.h"
 #include "drivers/text_decoding.h"
+#include "platform/platform.h"
 #include "runtime/run_log.h"
 #include "text/line_ends.h"
 #include "text/path_text.h"
@@ -49,7 +50,7 @@ std::string registry_file_bytes(std::string_view text)
 
 void write_file(const std::filesystem::path& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::long_path(path), std::ios::binary | std::ios::trunc);
     if (!out) {
         throw std::system_error(errno, std::generic_category(), "Cannot write " + text::path_utf8(path));
     }

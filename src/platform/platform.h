@@ -84,13 +84,27 @@ std::tm local_time(std::chrono::system_clock::time_point when);
 // Fills the buffer from the system's cryptographic random source; throws on failure.
 void random_bytes(std::span<std::uint8_t> out);
 
+// The name by which Windows takes a full path at any length, where the usual form stops at 260
+// characters unless the machine's LongPathsEnabled policy is on: \\?\C:\dir\file, or
+// \\?\UNC\server\share\file for a UNC path. The system uses that form as it is, without
+// normalising it ("..", "/", trailing dots and spaces stay), so it is only for full, normal paths,
+// as the program's own are. A relative path, or one in that form already, comes back unchanged;
+// on POSIX every path does.
+//
+// For the calls that hand the name to the system as it is: file streams, folder creation
+// (std::filesystem::create_directory), libzip's file names. Not for std::filesystem's questions
+// (status, exists, file_size, last_write_time, copy_file, the directory iterators): built with
+// MinGW they go through the C runtime's stat, which refuses any name that holds a '?', and its
+// folder listing, which stops at 260 characters. entry_kind and folder_entries answer at any length.
+std::filesystem::path long_path(const std::filesystem::path& path);
+
 // What a path names, the path itself, not followed. A link is a symbolic link, or on Windows any
 // reparse point (junctions and mount points included). What walks or removes a folder tree asks
 // this before it enters a folder, since the C++ library follows junctions on Windows and its
 // is_symlink() is never true there.
 //
-// These functions take paths of any length: on Windows they pass the \\?\ form, which the system
-// takes beyond 260 characters, where the C runtime under the C++ library stops at 260.
+// These functions take paths of any length: on Windows they pass the long_path form, which the
+// system takes beyond 260 characters, where the C runtime under the C++ library stops at 260.
 enum class EntryKind { missing, file, folder, link };
 EntryKind entry_kind(const std::filesystem::path& path);
 

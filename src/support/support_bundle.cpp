@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drivers/zip_archive.h"
+#include "platform/platform.h"
 #include "support/support_texts.h"
 #include "support/temporary_folder.h"
 #include "text/path_text.h"
@@ -23,7 +24,7 @@ std::string quoted(const fs::path& path) { return "\"" + text::path_utf8(path) +
 
 void write_text_file(const fs::path& file, std::string_view content)
 {
-    std::ofstream out(file, std::ios::binary);
+    std::ofstream out(platform::long_path(file), std::ios::binary);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.close();
     if (!out) throw std::runtime_error("Cannot write " + quoted(file));
@@ -31,12 +32,14 @@ void write_text_file(const fs::path& file, std::string_view content)
 
 // The run log stays open for appending while it is copied: an ordinary stream shares the file with
 // that writer on every system and sees every line flushed so far, and the copy is given the log's
-// own time, which a plain file copy does not keep everywhere.
+// own time, which a plain file copy does not keep everywhere. The time goes by the usual names:
+// std::filesystem reads a file's status before it sets its time, through a C runtime that (built
+// with MinGW) takes no long form; the copy lies at a fixed, shallow depth of the export folder.
 void copy_open_file(const fs::path& from, const fs::path& to)
 {
-    std::ifstream in(from, std::ios::binary);
+    std::ifstream in(platform::long_path(from), std::ios::binary);
     if (!in) throw std::runtime_error("Cannot read " + quoted(from));
-    std::ofstream out(to, std::ios::binary);
+    std::ofstream out(platform::long_path(to), std::ios::binary);
     std::vector<char> buffer(64 * 1024);
     while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
         out.write(buffer.data(), in.gcount());

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "commands/install_error.h"
+#include "drivers/safe_extract.h"
 #include "fixtures/captured_log.h"
 #include "fixtures/host_links.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/zip_fixture.h"
 #include "platform/platform.h"
+#include "runtime/folder_removal.h"
 #include "text/path_text.h"
 
 namespace {
@@ -239,6 +241,59 @@ TEST_F(PrepareDrivers, MissingPackageWritesNothing)
     }
     EXPECT_TRUE(fs::is_empty(temp()));
     EXPECT_TRUE(lines_of_level(log_, "INFO").empty());
+}
+
+// A vendor's member paths run to about 240 characters; below the run's temporary folder they pass
+// 260, where Windows takes the usual form of a path only when the machine's policy allows more.
+// Wine takes it at any length, and only the C runtime's own folder listing stops at 260 there, so
+// under Wine this shows the listings; docs/windows-checks.md has the rest checked on Windows.
+TEST_F(PrepareDrivers, APackageDeeperThanThePathLimitIsPreparedAndRemovedWhole)
+{
+    const std::vector<std::string> folders = {
+        "QEL Universal Printer Driver Package for Windows 10 and 11",
+        "Multifunction Printers MX-2650 MX-3050 MX-4070 MX-5070 Series",
+        "PCL6 Printer Class Driver Version 4.2.1 Release 2026-04-09",
+        "d64bit",
+    };
+    const std::string inf_name = "qel_mx_series_universal_printer_class_driver_pcl6_x64_en.inf";
+    const std::string gpd_name = "qel_mx_series_universal_printer_class_driver_pcl6.gpd";
+    std::string member_folder;
+    for (const std::string& folder : folders) member_folder += folder + "/";
+    ASSERT_GE(member_folder.size() + inf_name.size(), 240u);
+    const fs::path zip = package({
+        {member_folder + inf_name, inf_declaring({"QEL MX-3050 PCL6", "QEL MX-5070 PCL6"})},
+        {member_folder + gpd_name, "*GPDSpecVersion: \"1.0\"\r\n"},
+    });
+    // As long as the run's own folder under a user's temporary folder, whose name it mimics.
+    const fs::path run_temp = temp() / ("qel_printer_installer_" + std::string(32, '7'));
+    fs::create_directory(run_temp);
+    fs::path driver_dir = run_temp;
+    for (const std::string& folder : folders) driver_dir /= folder;
+    const fs::path inf = driver_dir / inf_name;
+    ASSERT_GT(driver_dir.native().size(), 260u);
+
+    const drivers::PreparationResult result = drivers::prepare_drivers(run_temp, zip, "x64");
+
+    EXPECT_EQ(result.driver_dir, driver_dir);
+    EXPECT_EQ(result.models, (std::vector<std::string>{"QEL MX-3050 PCL6", "QEL MX-5070 PCL6"}));
+    // The Windows tools and the log get the path in its usual form.
+    for (const auto& [model, path] : result.model_to_inf) EXPECT_EQ(path_utf8(path), path_utf8(inf)) << model;
+    EXPECT_TRUE(drivers::names_a_file(inf));
+    EXPECT_TRUE(lines_of_level(log_, "WARNING").empty());
+    EXPECT_EQ(lines_of_level(log_, "INFO").back(), "Found 2 models in driver directory " + path_utf8(driver_dir));
+
+    // Unpacked again over itself, the package meets its own files, found by the walk over what the
+    // folder holds before anything is written.
+    try {
+        drivers::extract_zip(run_temp / "mx_driver.zip", run_temp);
+        ADD_FAILURE() << "a second unpacking replaced the first";
+    } catch (const commands::InstallError& error) {
+        EXPECT_EQ(std::string(error.what()), "Refused ZIP member \"" + member_folder + gpd_name + "\": \"" +
+                                                 path_utf8(driver_dir / gpd_name) + "\" exists already");
+    }
+
+    EXPECT_TRUE(runtime::remove_folder_tree(run_temp));
+    EXPECT_EQ(platform::entry_kind(run_temp), platform::EntryKind::missing);
 }
 
 TEST(FindDriverDirectory, WalksFromTheRootItselfAndIgnoresCase)

@@ -100,6 +100,8 @@ void random_bytes(std::span<std::uint8_t> out)
     }
 }
 
+fs::path long_path(const fs::path& path) { return path; }
+
 EntryKind entry_kind(const fs::path& path)
 {
     struct stat info{};

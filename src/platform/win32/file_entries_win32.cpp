@@ -1,7 +1,7 @@
 // Looking at and removing single entries of the program's folders without the C runtime, whose
 // functions neither see junctions nor take paths beyond 260 characters. Every path is passed in
-// its \\?\ form, which the system takes at any length and does not normalise (the program's own
-// paths are full and normal already).
+// its long_path form, which the system takes at any length and does not normalise (the program's
+// own paths are full and normal already).
 #include <windows.h>
 
 #include <memory>
@@ -16,19 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring extended(const fs::path& path)
-{
-    std::wstring text = path.native();
-    for (wchar_t& c : text) {
-        if (c == L'/') c = L'\\';
-    }
-    if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) return text;
-    if (text.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + text.substr(2);
-    if (text.size() >= 3 && text[1] == L':' && text[2] == L'\\') return L"\\\\?\\" + text;
-    return text;  // relative: as it is, within the usual limit
-}
-
-DWORD attributes_of(const fs::path& path) { return ::GetFileAttributesW(extended(path).c_str()); }
+DWORD attributes_of(const fs::path& path) { return ::GetFileAttributesW(long_path(path).c_str()); }
 
 struct FindHandle {
     void operator()(HANDLE handle) const { ::FindClose(handle); }
@@ -48,7 +36,7 @@ std::vector<fs::path> folder_entries(const fs::path& folder)
 {
     std::vector<fs::path> entries;
     WIN32_FIND_DATAW found{};
-    const std::wstring pattern = extended(folder) + L"\\*";
+    const std::wstring pattern = long_path(folder).native() + L"\\*";
     const HANDLE raw = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (raw == INVALID_HANDLE_VALUE) return entries;
     const std::unique_ptr<void, FindHandle> search(raw);
@@ -61,7 +49,7 @@ std::vector<fs::path> folder_entries(const fs::path& folder)
 
 bool remove_entry(const fs::path& path)
 {
-    const std::wstring name = extended(path);
+    const std::wstring name = long_path(path).native();
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     // RemoveDirectoryW takes a folder link or junction away as itself; DeleteFileW a file link.
@@ -76,7 +64,7 @@ bool remove_entry(const fs::path& path)
 void clear_read_only(const fs::path& path)
 {
     // Both functions act on a link itself, not on what it points at.
-    const std::wstring name = extended(path);
+    const std::wstring name = long_path(path).native();
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) win32::throw_last_error("GetFileAttributesW");
     if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return;

@@ -43,13 +43,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The NT form of a full DOS path, which NtCreateFile takes: "\??\C:\dir", "\??\UNC\server\share".
+// The NT form of a full DOS path, which NtCreateFile takes: "\??\C:\dir", "\??\UNC\server\share";
+// the long form with its "\\?\" written as the NT namespace's "\??\".
 std::wstring nt_path(const fs::path& path)
 {
-    const std::wstring& dos = path.native();
-    if (dos.starts_with(L"\\\\?\\")) return L"\\??\\" + dos.substr(4);
-    if (dos.starts_with(L"\\\\")) return L"\\??\\UNC\\" + dos.substr(2);
-    return L"\\??\\" + dos;
+    return L"\\??\\" + long_path(path).native().substr(4);
 }
 
 }  // namespace
