@@ -28,6 +28,8 @@ bool parses_as(int family, const std::string& text)
 
 bool reference_ipv6(const std::string& text)
 {
+    // No slash anywhere, the zone included: "fe80::1%x/64" is a prefix, not an address.
+    if (text.find('/') != std::string::npos) return false;
     std::string address = text;
     if (const std::size_t percent = text.find('%'); percent != std::string::npos) {
         const std::string zone = text.substr(percent + 1);

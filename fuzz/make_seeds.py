@@ -27,7 +27,7 @@ w(f'{t}/utf16.inf', b'\xff\xfe' + '"Wide Model" = a\r\n"Wide Model 2"\t=b'.encod
 t='host_validation_fuzz'
 for i,h in enumerate(['192.168.1.10',' 10.0.0.5 ','::1','::','fe80::1%12','2001:db8::1/64','::ffff:192.0.2.1',
     '1:2:3:4:5:6:7:8','1::2:3:4:5:6:7','printer-7.office','a.-b','256.1.1.1','-printer','a..b','fe80::1%',
-    'Front Desk','01.2.3.4','1:2:3:4:5:6:1.2.3.4','Caf\u00e9']):
+    'Front Desk','01.2.3.4','1:2:3:4:5:6:1.2.3.4','Caf\u00e9','::16%/x']):
     w(f'{t}/seed{i:02d}', h)
 t='clixml_error_fuzz'
 OBJS='<Objs Version="1.1.0.1" xmlns="http://schemas.microsoft.com/powershell/2004/04">'
