@@ -289,11 +289,7 @@ void PrinterInstallerApp::_prepare_drivers_worker(const WorkerContext& context, 
         failure = "Unknown error";
         runtime::log_error("Error preparing drivers: " + failure, std::runtime_error(failure));
     }
-    try {
-        context.handoff->post([app = context.app, failure] { app->_on_driver_prep_failed(failure); });
-    } catch (...) {
-        // Out of memory on a worker: nothing is left that could tell the window.
-    }
+    post_from_worker(context, [app = context.app, failure] { app->_on_driver_prep_failed(failure); });
 }
 
 void PrinterInstallerApp::_on_drivers_ready(const drivers::PreparationResult& result)
@@ -425,12 +421,8 @@ void PrinterInstallerApp::start_reachability_check(const install::InstallJob& jo
             } catch (...) {
                 result.reason = "Unknown error";
             }
-            try {
-                context.handoff->post(
-                    [app = context.app, job, port, result] { app->_on_reachability_checked(job, port, result); });
-            } catch (...) {
-                // Out of memory on a worker: nothing is left that could tell the window.
-            }
+            post_from_worker(context,
+                             [app = context.app, job, port, result] { app->_on_reachability_checked(job, port, result); });
         });
     } catch (const std::exception& error) {
         install::Reachability result;
@@ -561,12 +553,9 @@ void PrinterInstallerApp::start_printer_action(PrinterAction action)
                 failure = "Unknown error";
                 runtime::log_error(action_failure_message(action, printer, *failure), std::runtime_error(*failure));
             }
-            try {
-                context.handoff->post(
-                    [app = context.app, action, printer, failure] { app->_finish_printer_action(action, printer, failure); });
-            } catch (...) {
-                // Out of memory on a worker: nothing is left that could tell the window.
-            }
+            post_from_worker(context, [app = context.app, action, printer, failure] {
+                app->_finish_printer_action(action, printer, failure);
+            });
         });
     } catch (const std::exception& error) {
         runtime::log_error(action_failure_message(action, printer, error.what()), error);
@@ -656,11 +645,7 @@ void PrinterInstallerApp::start_export_worker(const fs::path& destination, const
             failure = "Unknown error";
             runtime::log_error(support::export_failure_log_message(failure), std::runtime_error(failure));
         }
-        try {
-            context.handoff->post([app = context.app, failure] { app->_on_export_failed(failure); });
-        } catch (...) {
-            // Out of memory on a worker: nothing is left that could tell the window.
-        }
+        post_from_worker(context, [app = context.app, failure] { app->_on_export_failed(failure); });
     });
 }
 

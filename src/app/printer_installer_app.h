@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "app/app_services.h"
 #include "app/printer_actions.h"
@@ -118,6 +119,16 @@ private:
     static void _prepare_drivers_worker(const WorkerContext& context, const PrepareDrivers& prepare,
                                         const std::filesystem::path& temp_dir);
     static void post_status(const WorkerContext& context, const std::string& text);
+    // A worker's last word to the window; when even that cannot be posted, it is dropped.
+    template <typename Work>
+    static void post_from_worker(const WorkerContext& context, Work&& work) noexcept
+    {
+        try {
+            context.handoff->post(std::forward<Work>(work));
+        } catch (...) {
+            // Out of memory on a worker: nothing is left that could tell the window.
+        }
+    }
     void start_reachability_check(const install::InstallJob& job);
     void begin_installation(const install::InstallJob& job);
     void start_installation_worker(const install::InstallJob& job);

@@ -147,7 +147,7 @@ TEST(AppForm, ResetEmptiesTheFieldsRestoresTheQueueAndListsEveryModel)
         AppFixture f;
         f.start_ready();
         f.view.type(WidgetId::name_entry, "Office");
-        f.view.type(WidgetId::ip_entry, "10.0.0.5");
+        f.view.type(WidgetId::ip_entry, "127.0.0.1");
         f.view.type(WidgetId::queue_entry, "queue7");
         f.view.select(MODELS[1]);
         search(f, "4500");

@@ -106,11 +106,12 @@ bool is_push_button(Control control)
     return std::find(std::begin(PUSH_BUTTONS), std::end(PUSH_BUTTONS), control) != std::end(PUSH_BUTTONS);
 }
 
-void show_box(HWND owner, const std::string& title, const std::string& text, UINT icon)
+// The button the operator pressed (IDOK, IDYES, ...).
+int show_box(HWND owner, const std::string& title, const std::string& text, UINT style)
 {
     const std::wstring wide_title = to_wide(title);
     const std::wstring wide_text = to_wide(text);
-    ::MessageBoxW(owner, wide_text.c_str(), wide_title.c_str(), MB_OK | icon);
+    return ::MessageBoxW(owner, wide_text.c_str(), wide_title.c_str(), style);
 }
 
 }  // namespace
@@ -658,26 +659,23 @@ void Win32MainWindow::stop_progress()
 
 void Win32MainWindow::show_info_box(const std::string& title, const std::string& text)
 {
-    show_box(window_, title, text, MB_ICONINFORMATION);
+    show_box(window_, title, text, MB_OK | MB_ICONINFORMATION);
 }
 
 void Win32MainWindow::show_error_box(const std::string& title, const std::string& text)
 {
-    show_box(window_, title, text, MB_ICONERROR);
+    show_box(window_, title, text, MB_OK | MB_ICONERROR);
 }
 
 void Win32MainWindow::show_warning_box(const std::string& title, const std::string& text)
 {
-    show_box(window_, title, text, MB_ICONWARNING);
+    show_box(window_, title, text, MB_OK | MB_ICONWARNING);
 }
 
 // No is the default: Enter on a box that warns must not install a printer that does not answer.
 bool Win32MainWindow::ask_yes_no_warning(const std::string& title, const std::string& text)
 {
-    const std::wstring wide_title = to_wide(title);
-    const std::wstring wide_text = to_wide(text);
-    return ::MessageBoxW(window_, wide_text.c_str(), wide_title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
-           IDYES;
+    return show_box(window_, title, text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 std::optional<std::filesystem::path> Win32MainWindow::ask_save_path(const SaveDialogRequest& request)
