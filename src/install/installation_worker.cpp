@@ -7,6 +7,7 @@
 #include "install/install_summary.h"
 #include "install/print_commands.h"
 #include "runtime/run_log.h"
+#include "text/line_ends.h"
 #include "text/path_text.h"
 
 namespace install {
@@ -26,16 +27,6 @@ std::optional<std::string> make_default_printer(const InstallJob& job, const Ins
         runtime::log_warning("Could not set printer '" + job.printer_name + "' as the default printer: " + message);
         return message;
     }
-}
-
-std::string joined_lines(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& line : lines) {
-        if (!out.empty()) out += '\n';
-        out += line;
-    }
-    return out;
 }
 
 }  // namespace
@@ -65,7 +56,7 @@ InstallOutcome run_installation(const InstallJob& job, const InstallContext& con
             outcome.default_printer = error ? "failed: " + *error : "done";
             if (error) notes.push_back("The printer could not be set as the default printer: " + *error);
         }
-        outcome.message = "Printer '" + job.printer_name + "' installed successfully.\n\n" + joined_lines(notes);
+        outcome.message = "Printer '" + job.printer_name + "' installed successfully.\n\n" + text::join_lines(notes);
     } catch (const std::exception& error) {
         outcome = failed_installation(job, error, context.log_file_path);
     }

@@ -17,15 +17,7 @@
 namespace support {
 namespace {
 
-std::string joined_lines(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += '\n';
-        out += lines[i];
-    }
-    return with_crlf(out);
-}
+std::string joined_lines(const std::vector<std::string>& lines) { return with_crlf(text::join_lines(lines)); }
 
 }  // namespace
 

@@ -17,4 +17,14 @@ std::string normalize_line_ends(std::string_view text)
     return out;
 }
 
+std::string join_lines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
+
 }  // namespace text
