@@ -1,7 +1,7 @@
 #pragma once
 // One raw Deflate stream of a file, compressed in chunks on several threads: each chunk is
-// compressed on its own with the 32 KiB of input before it as its dictionary and, but for the
-// last, ends on a byte boundary without closing the stream, so the chunks joined in order are one
+// compressed on its own (libdeflate, which is about twice as fast as zlib at the same level) and,
+// but for the last, reopened and ended on a byte boundary, so the chunks joined in order are one
 // valid stream. The CRC-32 of the input is combined from the chunks'. Memory stays at a few chunks
 // whatever the file's size.
 
@@ -41,13 +41,12 @@ private:
         std::uint32_t crc = 0;
         std::size_t size = 0;
     };
-    static Chunk compress(std::string input, std::size_t dictionary_size, bool last);
+    static Chunk compress(std::string input, bool last);
     void start_chunks();
 
     std::filesystem::path path_;
     std::ifstream in_;
     std::uint64_t remaining_ = 0;  // input bytes not yet handed to a chunk
-    std::string tail_;             // the last input bytes, the next chunk's dictionary
     std::deque<std::future<Chunk>> pending_;
     Chunk current_;
     std::size_t current_pos_ = 0;

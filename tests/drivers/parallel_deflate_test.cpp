@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/deflate_stream_end.h"
 #include "drivers/parallel_deflate.h"
 #include "drivers/zip_archive.h"
 #include "fixtures/scratch_folder.h"
@@ -20,8 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using drivers::ParallelDeflater;
 
-// Text runs that Deflate shrinks, broken by noise that it cannot, so that matches reach across
-// chunk borders and some blocks are stored.
+// Text runs that Deflate shrinks, broken by noise that it cannot, so that some blocks are stored.
 std::string mixed_content(std::size_t size, unsigned seed)
 {
     std::string out;
@@ -57,6 +58,43 @@ std::string raw_inflate(const std::string& deflated, std::size_t expected_size)
     out.resize(z.total_out);
     inflateEnd(&z);
     return out;
+}
+
+std::string libdeflate_compress(const std::string& input, int level)
+{
+    libdeflate_compressor* const compressor = libdeflate_alloc_compressor(level);
+    std::string out(libdeflate_deflate_compress_bound(compressor, input.size()), '\0');
+    out.resize(libdeflate_deflate_compress(compressor, input.data(), input.size(), out.data(), out.size()));
+    libdeflate_free_compressor(compressor);
+    return out;
+}
+
+// A reopened stream must end where its last block ends, whichever bit of a byte that is, and with
+// stored, fixed and dynamic blocks; these sizes and levels end it on every bit of a byte.
+TEST(LeaveStreamOpen, AJoinedStreamInflatesToBothInputs)
+{
+    const std::string second = mixed_content(5000, 77);
+    const std::string second_deflated = libdeflate_compress(second, 6);
+    for (const int level : {0, 1, 6, 12}) {
+        for (std::size_t size = 0; size < 120; ++size) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", size " << size);
+            const std::string first = size % 2 ? mixed_content(size * 97, static_cast<unsigned>(size))
+                                                : std::string(size, 'a') + std::to_string(size);
+            std::string joined = libdeflate_compress(first, level);
+            drivers::leave_stream_open(joined);
+            ASSERT_EQ(joined.substr(joined.size() - 4), std::string("\x00\x00\xFF\xFF", 4));
+            joined += second_deflated;
+            EXPECT_EQ(raw_inflate(joined, first.size() + second.size()), first + second);
+        }
+    }
+}
+
+TEST(LeaveStreamOpen, RefusesAStreamThatIsCutShortOrNotDeflate)
+{
+    const std::string whole = libdeflate_compress(mixed_content(20000, 5), 6);
+    for (std::string broken : {whole.substr(0, whole.size() / 2), std::string(), std::string("\xFF\xFF\xFF\xFF", 4)}) {
+        EXPECT_THROW(drivers::leave_stream_open(broken), std::runtime_error) << broken.size();
+    }
 }
 
 // Chunk borders are where the stream could break: on them, one byte either side, and far past.

@@ -1,0 +1,14 @@
+#pragma once
+// Joins whole raw Deflate streams into one: a stream that a compressor closed is reopened, so that
+// the next stream's blocks can follow it as if one compressor had written both.
+
+#include <string>
+
+namespace drivers {
+
+// Clears the final-block mark of the complete raw Deflate stream in `stream`, drops whatever
+// follows its end and closes it with an empty stored block, which ends it on a byte boundary.
+// Throws std::runtime_error when `stream` is not one complete raw Deflate stream.
+void leave_stream_open(std::string& stream);
+
+}  // namespace drivers
