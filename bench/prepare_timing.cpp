@@ -1,6 +1,9 @@
 // Times prepare_drivers on a package against `unzip -q` of the same archive, in the same run and on
-// the same disk: five runs of each, alternating, each into a fresh folder that is removed and
-// followed by sync before the clock starts. Then the parts of one preparation on their own (the
+// the same disk: five runs of each, alternating, each into a new folder of its own, with sync
+// before the clock starts; the folders are removed only at the end. (Removing a tree and writing
+// one again at once measures the file system instead: ext4 skips inodes freed in the last half
+// minute when it allocates, scanning past them one by one, and that scan grew to a third of a
+// preparation's time.) Then the parts of one preparation on their own (the
 // copy, the extraction, finding the folder and reading its INF files; of the extraction, the
 // inflating alone, on the extraction's two threads with nothing written), and the peak memory of a
 // preparation above what the process held before it. Linux only (sync, /proc).
@@ -48,11 +51,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int ROUNDS = 5;
 
-void fresh_folder(const fs::path& folder)
+// A new, empty folder under `runs` for each run.
+fs::path fresh_folder(const fs::path& runs, const std::string& name)
 {
+    static int count = 0;
+    fs::path folder = runs / (name + "-" + std::to_string(++count));
     fs::remove_all(folder);
     fs::create_directories(folder);
     ::sync();
+    return folder;
 }
 
 void run_unzip(const fs::path& archive, const fs::path& folder)
@@ -108,9 +115,9 @@ int main(int argc, char** argv)
     try {
         const fs::path package = fs::absolute(argv[1]);
         const fs::path work = fs::absolute(argv[2]);
-        const fs::path prepare_out = work / "prepare";
-        const fs::path unzip_out = work / "unzip";
-        fs::create_directories(work);
+        const fs::path runs = work / "runs";
+        fs::remove_all(runs);
+        fs::create_directories(runs);
         runtime::open_run_log(work / "prepare_timing.log");
 
         std::vector<double> prepare_times;
@@ -121,7 +128,7 @@ int main(int argc, char** argv)
         bool peak_reset_works = true;
         std::size_t models = 0;
         const auto time_prepare = [&] {
-            fresh_folder(prepare_out);
+            const fs::path prepare_out = fresh_folder(runs, "prepare");
             peak_reset_works = reset_peak() && peak_reset_works;
             const long before = status_kib("VmRSS");
             const double cpu_before = cpu_seconds(RUSAGE_SELF);
@@ -131,7 +138,7 @@ int main(int argc, char** argv)
             peak_kib = std::max(peak_kib, status_kib("VmHWM") - before);
         };
         const auto time_unzip = [&] {
-            fresh_folder(unzip_out);
+            const fs::path unzip_out = fresh_folder(runs, "unzip");
             const double cpu_before = cpu_seconds(RUSAGE_CHILDREN);
             unzip_times.push_back(seconds_of([&] { run_unzip(package, unzip_out); }));
             unzip_cpu.push_back(cpu_seconds(RUSAGE_CHILDREN) - cpu_before);
@@ -153,7 +160,7 @@ int main(int argc, char** argv)
         std::vector<double> inflate_times;
         std::vector<double> model_times;
         for (int round = 0; round < ROUNDS; ++round) {
-            fresh_folder(prepare_out);
+            const fs::path prepare_out = fresh_folder(runs, "parts");
             copy_times.push_back(seconds_of([&] { fs::copy_file(package, prepare_out / "mx_driver.zip"); }));
             ::sync();
             inflate_times.push_back(seconds_of([&] { inflate_only(prepare_out / "mx_driver.zip"); }));
@@ -167,8 +174,7 @@ int main(int argc, char** argv)
                 }
             }));
         }
-        fs::remove_all(prepare_out);
-        fs::remove_all(unzip_out);
+        fs::remove_all(runs);
 
         const double prepare_median = median(prepare_times);
         const double unzip_median = median(unzip_times);
