@@ -1,9 +1,12 @@
 // Times prepare_drivers on a package against `unzip -q` of the same archive, in the same run and on
 // the same disk: five runs of each, alternating, each into a new folder of its own, with sync
-// before the clock starts; the folders are removed only at the end. (Removing a tree and writing
-// one again at once measures the file system instead: ext4 skips inodes freed in the last half
-// minute when it allocates, scanning past them one by one, and that scan grew to a third of a
-// preparation's time.) Then the parts of one preparation on their own (the
+// before the clock starts; the folders are removed only at the end. (ext4 without a journal, as on
+// these machines, passes over inodes freed in the last minute, or six while their inode table is
+// written to, checking them one by one on every file it creates, as long as that inode table is
+// cached. Writing where trees had just been removed made that check a third of a preparation's
+// time and let it grow from one invocation to the next. So the runs remove nothing until the end,
+// and the kernel's caches are dropped once at the start, which ends the check for what earlier
+// invocations removed.) Then the parts of one preparation on their own (the
 // copy, the extraction, finding the folder and reading its INF files; of the extraction, the
 // inflating alone, on the extraction's two threads with nothing written), and the peak memory of a
 // preparation above what the process held before it. Linux only (sync, /proc).
@@ -50,6 +53,22 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int ROUNDS = 5;
+
+// Writes back and then drops the kernel's clean caches, so that no inode table of the last
+// invocation's removed trees is still cached; then reads the package back into the cache, where
+// both sides of every run find it. Needs root; says so when it cannot.
+void forget_removed_files(const fs::path& package)
+{
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    if (!(drop << "3" << std::flush)) {
+        std::printf("note: cannot drop the kernel's caches (not root?); files removed in the last minutes may slow both sides\n");
+    }
+    std::ifstream in(package, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    }
+}
 
 // A new, empty folder under `runs` for each run.
 fs::path fresh_folder(const fs::path& runs, const std::string& name)
@@ -118,6 +137,7 @@ int main(int argc, char** argv)
         const fs::path runs = work / "runs";
         fs::remove_all(runs);
         fs::create_directories(runs);
+        forget_removed_files(package);
         runtime::open_run_log(work / "prepare_timing.log");
 
         std::vector<double> prepare_times;
