@@ -62,7 +62,8 @@ void forget_removed_files(const fs::path& package)
     ::sync();
     std::ofstream drop("/proc/sys/vm/drop_caches");
     if (!(drop << "3" << std::flush)) {
-        std::printf("note: cannot drop the kernel's caches (not root?); files removed in the last minutes may slow both sides\n");
+        std::printf("note: cannot drop the kernel's caches (not root?); "
+                    "files removed in the last minutes may slow both sides\n");
     }
     std::ifstream in(package, std::ios::binary);
     std::vector<char> buffer(1 << 20);

@@ -62,7 +62,10 @@ void leave_stream_open(std::string& stream)
     bytes[block_start / 8] = static_cast<Bytef>(bytes[block_start / 8] & ~(1u << (block_start % 8)));
     stream.resize(static_cast<std::size_t>((end + 7) / 8));
     const unsigned used_bits = static_cast<unsigned>(end % 8);
-    if (used_bits != 0) stream.back() = static_cast<char>(static_cast<unsigned char>(stream.back()) & ((1u << used_bits) - 1));
+    if (used_bits != 0) {
+        const auto last = static_cast<unsigned char>(stream.back());
+        stream.back() = static_cast<char>(last & ((1u << used_bits) - 1));
+    }
     // An empty stored block: a three-bit header of zeros, zeros to the byte's end, then LEN 0 and
     // NLEN 0xFFFF. The header fits into the last byte's free bits when three are free.
     if (used_bits == 0 || used_bits > 5) stream.push_back('\0');

@@ -17,7 +17,7 @@ namespace drivers {
 
 namespace {
 
-// zlib's default level, at which libzip writes a member.
+// zlib's default level; libdeflate's level 6 compresses about as well in half the time.
 constexpr int COMPRESSION_LEVEL = 6;
 // One chunk more than threads, so that a thread never idles while the stream is handed on.
 constexpr std::size_t CHUNKS_IN_FLIGHT = ParallelDeflater::THREAD_COUNT + 1;
