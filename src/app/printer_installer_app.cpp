@@ -356,10 +356,7 @@ void PrinterInstallerApp::show_error(const std::string& text)
 void PrinterInstallerApp::install_printer()
 {
     // While the drivers load, the operator is told so below; any other work just ignores the press.
-    if (state_.install_in_progress || state_.export_in_progress || state_.checking_host ||
-        state_.printer_action_in_progress) {
-        return;
-    }
+    if (busy() && !state_.loading_drivers) return;
     if (!state_.models_ready) {
         show_error("Drivers are still loading. Please wait.");
         return;
@@ -437,9 +434,7 @@ void PrinterInstallerApp::_on_reachability_checked(const install::InstallJob& jo
     const std::string on_port = " on port " + std::to_string(port);
     if (result.answered) {
         state_.checking_host = false;
-        state_.reachability_note = "passed: " + job.host + " answered" + on_port +
-                                   (result.address.empty() ? std::string() : " at " + result.address) + " in " +
-                                   std::to_string(result.duration.count()) + " ms";
+        state_.reachability_note = "passed: " + install::answered_text(job.host, port, result);
         begin_installation(job);
         return;
     }

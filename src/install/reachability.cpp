@@ -87,19 +87,24 @@ int printer_port_number(std::string_view protocol)
     return protocol == "RAW" ? DEFAULT_RAW_PORT_NUMBER : LPR_PORT_NUMBER;
 }
 
+std::string answered_text(const std::string& host, int port, const Reachability& check)
+{
+    return host + " answered on port " + std::to_string(port) +
+           (check.address.empty() ? std::string() : " at " + check.address) + " in " +
+           milliseconds_text(check.duration);
+}
+
 Reachability check_reachability(const std::string& host, int port, const HostResolver& resolve,
                                 std::chrono::milliseconds per_address)
 {
     const auto start = Clock::now();
     Reachability check = connect_to_first(host, port, resolve, per_address);
     check.duration = since(start);
-    const std::string on_port = " on port " + std::to_string(port);
     if (check.answered) {
-        runtime::log_info("Reachability check: " + host + " answered" + on_port + " at " + check.address + " in " +
-                          milliseconds_text(check.duration) + ".");
+        runtime::log_info("Reachability check: " + answered_text(host, port, check) + ".");
     } else {
-        runtime::log_warning("Reachability check: " + host + " did not answer" + on_port + " (" + check.reason +
-                             "); " + milliseconds_text(check.duration) + ".");
+        runtime::log_warning("Reachability check: " + host + " did not answer on port " + std::to_string(port) + " (" +
+                             check.reason + "); " + milliseconds_text(check.duration) + ".");
     }
     return check;
 }

@@ -27,6 +27,10 @@ struct Reachability {
     std::chrono::milliseconds duration{};  // the whole check, steady clock
 };
 
+// "{host} answered on port {port} at {address} in {ms} ms", as the log and the support file put a
+// check that was answered (" at {address}" only when there is one).
+std::string answered_text(const std::string& host, int port, const Reachability& check);
+
 // Tries each address of `host` in the resolver's order, each for at most `per_address`; the first
 // that accepts the connection wins. When none does, the reason is that of the first address, the
 // one the system prefers. Every attempt is logged (DEBUG), the outcome once (INFO or WARNING).
