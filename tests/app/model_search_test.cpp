@@ -1,7 +1,7 @@
 // The search behind the model list: which names a search text keeps, whatever the letter case.
 #include <gtest/gtest.h>
 
-#include "ui/lower_case.h"
+#include "text/lower_case.h"
 #include "ui/model_filter.h"
 
 namespace {
@@ -22,7 +22,7 @@ TEST(LowerCase, SmallLettersForTheScriptsOfModelNames)
         {"漢字 already small é", "漢字 already small é"},
         {"A\xff" "B", "a\xff" "b"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ui::to_lower(c.in), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(text::to_lower(c.in), c.out) << c.in;
 }
 
 TEST(ModelFilter, KeepsTheOrderAndMatchesAcrossLetterCaseAndUnicodeSpace)

@@ -1,8 +1,8 @@
-#include "ui/lower_case.h"
+#include "text/lower_case.h"
 
 #include "text/utf8.h"
 
-namespace ui {
+namespace text {
 namespace {
 
 // One-to-one mappings of the Unicode case tables for the blocks named in the header; a full
@@ -48,4 +48,4 @@ std::string to_lower(std::string_view utf8)
     return out;
 }
 
-}  // namespace ui
+}  // namespace text
