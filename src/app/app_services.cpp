@@ -6,7 +6,7 @@ namespace app {
 
 drivers::PreparationResult prepare_shipped_drivers(const std::filesystem::path& temp_dir)
 {
-    return drivers::prepare_drivers(temp_dir, resource_path(drivers::DRIVER_ZIP_NAME));
+    return drivers::prepare_drivers(temp_dir, runtime::resource_path(drivers::DRIVER_ZIP_NAME));
 }
 
 install::Reachability check_printer_reachability(const std::string& host, int port)

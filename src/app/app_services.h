@@ -4,16 +4,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/printer_actions.h"
-#include "app/resource_path.h"
+#include "runtime/resource_path.h"
 #include "drivers/driver_package.h"
 #include "install/install_job.h"
 #include "install/installation_sequence.h"
 #include "install/installation_worker.h"
 #include "install/reachability.h"
+#include "platform/installation_lock.h"
 #include "platform/platform.h"
 #include "runtime/app_folders.h"
 #include "support/support_export.h"
@@ -48,8 +50,12 @@ struct AppServices {
     RunPrinterAction run_printer_action = app::run_printer_action;
     CreateSupportBundle create_support_bundle = support::create_support_bundle;
     // The shipped file of that name (favicon.ico, BLK.jpg).
-    std::function<std::filesystem::path(std::string_view)> resource_path = app::resource_path;
+    std::function<std::filesystem::path(std::string_view)> resource_path = runtime::resource_path;
     std::function<void(Worker)> start_worker = start_background_thread;
+    // The machine-wide lock the console program takes too: one installation at a time.
+    std::function<std::optional<platform::InstallationLock>()> acquire_installation_lock = [] {
+        return platform::InstallationLock::try_acquire();
+    };
     // Where the application folder may go; tests point it at their own folders.
     std::function<runtime::BaseFolders()> base_folders = runtime::system_base_folders;
 };

@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "drivers/driver_package.h"
-#include "install/input_validation.h"
+#include "install/install_request.h"
 #include "install/install_summary.h"
 #include "install/installation_worker.h"
 #include "runtime/app_folders.h"
-#include "runtime/folder_removal.h"
 #include "runtime/run_log.h"
 #include "support/export_messages.h"
 #include "text/ascii_case.h"
@@ -40,40 +40,33 @@ PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices servi
     root_.set_event_handler(this);
     try {
         root_.set_min_size(MIN_WIDTH, MIN_HEIGHT);
-        const runtime::LogSetup logging = runtime::setup_logging(services_.base_folders());
-        state_.app_dir = logging.app_dir;
-        state_.log_file_path = logging.log_file_path;
-        state_.support_dir = state_.app_dir / "SupportFiles";
-        fs::create_directories(state_.support_dir);
-        temp_folder_ = runtime::create_private_temp_dir(runtime::RUN_TEMP_PREFIX);
-        state_.temp_dir = temp_folder_.path();
-        try {
-            configure_styles();
-            create_widgets();
-            center_window(INITIAL_WIDTH, INITIAL_HEIGHT);
-            set_status("Readying installer. Log file: " + text::path_utf8(state_.log_file_path));
+        // Destroyed with the application on any failure below, which removes the temporary folder.
+        session_.emplace(services_.base_folders(), runtime::INSTALLER_STARTED_LINE);
+        state_.app_dir = session_->app_dir();
+        state_.log_file_path = session_->log_file_path();
+        state_.support_dir = session_->support_dir();
+        state_.temp_dir = session_->temp_dir();
+        configure_styles();
+        create_widgets();
+        center_window(INITIAL_WIDTH, INITIAL_HEIGHT);
+        set_status("Readying installer. Log file: " + text::path_utf8(state_.log_file_path));
 
-            const fs::path icon = services_.resource_path(ICON_FILE_NAME);
-            std::error_code ignored;
-            if (fs::exists(icon, ignored)) {
-                try {
-                    root_.set_icon(icon);
-                } catch (...) {
-                    runtime::log_warning("Failed to set iconbitmap");
-                }
+        const fs::path icon = services_.resource_path(ICON_FILE_NAME);
+        std::error_code ignored;
+        if (fs::exists(icon, ignored)) {
+            try {
+                root_.set_icon(icon);
+            } catch (...) {
+                runtime::log_warning("Failed to set iconbitmap");
             }
-
-            if (!services_.is_windows()) {
-                show_error("This installer only supports Windows.");
-                set_inputs_enabled(false);
-                return;
-            }
-            prepare_drivers_async();
-        } catch (...) {
-            temp_folder_.release();
-            runtime::remove_folder_tree(state_.temp_dir);
-            throw;
         }
+
+        if (!services_.is_windows()) {
+            show_error("This installer only supports Windows.");
+            set_inputs_enabled(false);
+            return;
+        }
+        prepare_drivers_async();
     } catch (...) {
         handoff_->close();
         root_.set_event_handler(nullptr);
@@ -84,11 +77,8 @@ PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices servi
 PrinterInstallerApp::~PrinterInstallerApp()
 {
     handoff_->close();
-    try {
-        if (!cleaned_up_ && !busy()) cleanup();
-    } catch (...) {
-        // Nothing may leave a destructor; the folder then stays in the system's temporary folder.
-    }
+    // A worker that still runs may be using the temporary folder: it then stays behind.
+    if (session_ && busy()) session_->keep_temp_folder();
     root_.set_event_handler(nullptr);
 }
 
@@ -114,24 +104,12 @@ void PrinterInstallerApp::on_session_end()
 {
     // Idle, the end of the session is a Close without the window; a worker that still runs keeps
     // the folder, which it may be using.
-    if (!busy() && !cleaned_up_) cleanup();
+    if (!busy()) cleanup();
 }
 
 void PrinterInstallerApp::cleanup()
 {
-    cleaned_up_ = true;
-    try {
-        // What stays behind is reported: a run that leaves its package copy behind every time would
-        // otherwise fill the temporary folder unnoticed.
-        temp_folder_.release();
-        if (runtime::remove_folder_tree(state_.temp_dir)) {
-            runtime::log_info("Cleaned up temp dir: " + text::path_utf8(state_.temp_dir));
-        } else {
-            runtime::log_warning("Could not remove everything in temp dir: " + text::path_utf8(state_.temp_dir));
-        }
-    } catch (const std::exception& error) {
-        runtime::log_warning(std::string("Cleanup failed: ") + error.what());
-    }
+    if (session_) session_->clean_up();
 }
 
 // --- The form ---
@@ -370,33 +348,22 @@ void PrinterInstallerApp::install_printer()
         show_error("Please select a printer model from the list.");
         return;
     }
-    const auto found = state_.model_to_inf.find(*model);
-    const fs::path inf_path = found == state_.model_to_inf.end() ? fs::path() : found->second;
-    if (inf_path.empty() || !drivers::names_a_file(inf_path)) {
-        show_error("The selected model does not have a valid INF path.");
+    const install::InstallFields fields{.printer_name = root_.text(WidgetId::name_entry),
+                                        .host = root_.text(WidgetId::ip_entry),
+                                        .queue_name = root_.text(WidgetId::queue_entry),
+                                        .protocol = state_.protocol_var,
+                                        .model = *model,
+                                        .open_properties = root_.is_checked(WidgetId::properties_check),
+                                        .set_as_default = root_.is_checked(WidgetId::default_check)};
+    const std::variant<install::InstallJob, install::InstallRefusal> request =
+        install::make_install_job(fields, state_.model_to_inf);
+    if (const auto* refusal = std::get_if<install::InstallRefusal>(&request)) {
+        show_error(refusal->message);
         return;
     }
-
-    const std::string printer_name = text::trim(root_.text(WidgetId::name_entry));
-    const std::string host = text::trim(root_.text(WidgetId::ip_entry));
-    const std::string queue_name = text::trim(root_.text(WidgetId::queue_entry));
-    const std::string protocol = text::ascii_upper(text::trim(state_.protocol_var));
-    if (const std::optional<std::string> message = install::validate_inputs(printer_name, host, queue_name, protocol)) {
-        show_error(*message);
-        return;
-    }
-
-    state_.open_properties_var = root_.is_checked(WidgetId::properties_check);
-    state_.set_default_var = root_.is_checked(WidgetId::default_check);
-    const install::InstallJob job{printer_name,
-                                  host,
-                                  host,
-                                  protocol == LPR ? queue_name : std::string(),
-                                  protocol,
-                                  *model,
-                                  text::path_utf8(inf_path),
-                                  state_.open_properties_var,
-                                  state_.set_default_var};
+    const install::InstallJob& job = std::get<install::InstallJob>(request);
+    state_.open_properties_var = job.open_properties;
+    state_.set_default_var = job.set_as_default;
     start_reachability_check(job);
 }
 
@@ -457,19 +424,29 @@ void PrinterInstallerApp::_on_reachability_checked(const install::InstallJob& jo
 
 void PrinterInstallerApp::begin_installation(const install::InstallJob& job)
 {
+    // A deployment of the console program may be changing the print system right now; two
+    // installations at once would race for the same spooler restart.
+    std::optional<platform::InstallationLock> lock = services_.acquire_installation_lock();
+    if (!lock) {
+        runtime::log_warning("Installation not started: another printer installation is running on this computer.");
+        stop_busy("Ready. Nothing was installed: another printer installation is running.");
+        show_error("Another printer installation is running on this computer. Try again when it has ended.");
+        return;
+    }
     state_.last_install_summary = install::pending_summary(job);
     state_.install_in_progress = true;
     start_busy("Installing printer...");
-    start_installation_worker(job);
+    start_installation_worker(job, std::make_shared<platform::InstallationLock>(std::move(*lock)));
 }
 
-void PrinterInstallerApp::start_installation_worker(const install::InstallJob& job)
+void PrinterInstallerApp::start_installation_worker(const install::InstallJob& job,
+                                                    std::shared_ptr<platform::InstallationLock> lock)
 {
     const WorkerContext context{handoff_, this};
     const install::InstallContext install_context{
         state_.temp_dir, state_.log_file_path, [context](const std::string& text) { post_status(context, text); }};
     try {
-        services_.start_worker([context, run = services_.run_installation, job, install_context] {
+        services_.start_worker([context, run = services_.run_installation, job, install_context, lock]() mutable {
             try {
                 install::InstallOutcome outcome;
                 try {
@@ -479,6 +456,8 @@ void PrinterInstallerApp::start_installation_worker(const install::InstallJob& j
                 } catch (...) {
                     outcome = install::failed_installation(job, std::runtime_error("Unknown error"), install_context.log_file_path);
                 }
+                // Released as soon as the print system is left alone, not when the thread ends.
+                lock.reset();
                 // The summary is replaced on the window thread, just before the completion that
                 // re-enables the export which reads it.
                 context.handoff->post([app = context.app, outcome, job] {
@@ -531,7 +510,7 @@ void PrinterInstallerApp::open_printer_properties() { start_printer_action(Print
 void PrinterInstallerApp::start_printer_action(PrinterAction action)
 {
     // The buttons are disabled in both cases; a press that still arrives starts nothing.
-    if (busy() || !state_.installed_printer || cleaned_up_) return;
+    if (busy() || !state_.installed_printer || cleaned_up()) return;
     const std::string printer = *state_.installed_printer;
     state_.printer_action_in_progress = true;
     start_busy(action_running_status(action, printer));

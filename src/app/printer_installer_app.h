@@ -17,6 +17,7 @@
 #include "install/installation_worker.h"
 #include "install/reachability.h"
 #include "platform/platform.h"
+#include "runtime/run_session.h"
 #include "support/support_export.h"
 #include "ui/main_window.h"
 
@@ -131,7 +132,7 @@ private:
     }
     void start_reachability_check(const install::InstallJob& job);
     void begin_installation(const install::InstallJob& job);
-    void start_installation_worker(const install::InstallJob& job);
+    void start_installation_worker(const install::InstallJob& job, std::shared_ptr<platform::InstallationLock> lock);
     void record_installation(const install::InstallJob& job, const install::InstallOutcome& outcome);
     void start_printer_action(PrinterAction action);
     support::SupportInputs support_inputs() const;
@@ -151,6 +152,7 @@ private:
 
     void show_status_var();
     std::optional<std::string> selected_model() const;
+    bool cleaned_up() const { return !session_ || session_->cleaned_up(); }
     bool busy() const
     {
         return state_.install_in_progress || state_.loading_drivers || state_.export_in_progress ||
@@ -161,11 +163,10 @@ private:
     const AppServices services_;
     const std::shared_ptr<WindowHandoff> handoff_;
     RunState state_;
-    // The run's temporary folder, held open until the clean-up so that it cannot be swapped.
-    platform::HeldFolder temp_folder_;
+    // The run's folders and log; empty only while the constructor has not made it.
+    std::optional<runtime::RunSession> session_;
     // What the inputs were before a support export, restored when it ends.
     std::optional<InputStates> inputs_before_export_;
-    bool cleaned_up_ = false;
 };
 
 }  // namespace app

@@ -54,7 +54,7 @@ fs::path make_app_folder(const fs::path& base, bool machine_wide)
     make_checked_folder(base / "QEL", machine_wide);
     make_checked_folder(app_dir, machine_wide);
     make_checked_folder(app_dir / "Logs", machine_wide);
-    make_checked_folder(app_dir / "SupportFiles", machine_wide);
+    make_checked_folder(app_dir / text::utf8_path(SUPPORT_FOLDER_NAME), machine_wide);
     return app_dir;
 }
 
@@ -101,14 +101,14 @@ std::string log_file_name(std::chrono::system_clock::time_point when)
     return "install_" + file_name_timestamp(when) + ".log";
 }
 
-LogSetup setup_logging(const BaseFolders& bases)
+LogSetup setup_logging(const BaseFolders& bases, std::string_view first_line)
 {
     LogSetup setup;
     const AppFolderChoice choice = choose_app_folder(bases);
     setup.app_dir = choice.app_dir;
     setup.log_file_path = setup.app_dir / "Logs" / log_file_name(std::chrono::system_clock::now());
     open_run_log(setup.log_file_path);
-    log_info("Installer started");
+    log_info(first_line);
     log_info(std::string("App version: ") + APP_VERSION);
     for (const std::string& refusal : choice.refusals) log_warning(refusal);
     return setup;

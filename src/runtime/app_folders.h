@@ -30,6 +30,9 @@ struct BaseFolders {
 // The real ones: the known ProgramData folder, LOCALAPPDATA, the system's temporary folder.
 BaseFolders system_base_folders();
 
+// Beside Logs in the application folder: where exported support files go unless told otherwise.
+inline constexpr std::string_view SUPPORT_FOLDER_NAME = "SupportFiles";
+
 struct AppFolderChoice {
     std::filesystem::path app_dir;
     std::vector<std::string> refusals;  // why earlier bases were passed over, for the log
@@ -55,9 +58,14 @@ std::string file_name_timestamp(std::chrono::system_clock::time_point when);
 // "install_{YYYYMMDD_HHMMSS}.log" for the given moment, local time.
 std::string log_file_name(std::chrono::system_clock::time_point when);
 
+// The window program's first log line; the console program names itself in its own.
+inline constexpr std::string_view INSTALLER_STARTED_LINE = "Installer started";
+
 // Chooses the application folder, opens the run log in its Logs folder for appending and writes
-// its first two lines, then a WARNING for each base that was passed over.
-LogSetup setup_logging(const BaseFolders& bases = system_base_folders());
+// its first two lines (`first_line`, then the version), then a WARNING for each base that was
+// passed over.
+LogSetup setup_logging(const BaseFolders& bases = system_base_folders(),
+                       std::string_view first_line = INSTALLER_STARTED_LINE);
 
 // A new folder in the system's temporary folder named `prefix` plus 32 random hexadecimal digits,
 // created exclusively, readable only by its owner (Administrators and SYSTEM on Windows) and held

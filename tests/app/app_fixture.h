@@ -131,6 +131,10 @@ public:
         s.base_folders = [this] {
             return runtime::BaseFolders{std::nullopt, text::path_utf8(scratch_.path() / "appdata"), temp_root()};
         };
+        // A lock of this fixture's own: test programs run side by side.
+        s.acquire_installation_lock = [this] {
+            return platform::InstallationLock::try_acquire("qel_app_test_" + scratch_.path().filename().string());
+        };
         s.start_worker = [this](app::Worker work) {
             switch (worker_mode) {
             case WorkerMode::synchronous: work(); break;

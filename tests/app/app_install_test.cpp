@@ -4,6 +4,7 @@
 
 #include "app/app_fixture.h"
 #include "install/install_summary.h"
+#include "platform/installation_lock.h"
 
 namespace {
 
@@ -146,6 +147,42 @@ TEST(AppInstall, AcceptedRequestBuildsTheJobRecordsThePendingSummaryAndGoesBusy)
         EXPECT_FALSE(job.open_properties);
         EXPECT_FALSE(job.set_as_default);
     }
+}
+
+TEST(AppInstall, AnotherInstallationHoldingTheLockStartsNothingAndHoldsItWhileRunning)
+{
+    AppFixture f;
+    std::optional<platform::InstallationLock> other;
+    f.adjust_services = [&other](app::AppServices& s) {
+        const auto acquire = s.acquire_installation_lock;
+        s.acquire_installation_lock = [acquire, &other]() -> std::optional<platform::InstallationLock> {
+            if (other) return std::nullopt;
+            return acquire();
+        };
+    };
+    f.start_ready();
+    f.fill_form();
+    other.emplace(*f.services().acquire_installation_lock());  // held by "the console program"
+    f.view.events->on_install_clicked();
+    f.finish_workers();
+    EXPECT_TRUE(f.jobs.empty());
+    EXPECT_EQ(f.view.boxes, (std::vector<Box>{{BoxKind::error, "Printer Installer",
+                                               "Another printer installation is running on this computer. Try "
+                                               "again when it has ended."}}));
+    EXPECT_EQ(f.view.status(), "Ready. Nothing was installed: another printer installation is running.");
+    EXPECT_TRUE(f.view.is_enabled(WidgetId::install_button));
+
+    // While the window's installation runs, the lock is its own; afterwards it is free again.
+    other.reset();
+    f.view.boxes.clear();
+    f.worker_mode = WorkerMode::deferred;
+    f.view.events->on_install_clicked();
+    f.run_next_worker();  // the printer answers
+    EXPECT_TRUE(f.state().install_in_progress);
+    EXPECT_FALSE(f.services().acquire_installation_lock());
+    f.finish_workers();
+    EXPECT_EQ(f.jobs.size(), 1U);
+    EXPECT_TRUE(f.services().acquire_installation_lock());
 }
 
 TEST(AppInstall, PendingSummaryIsInPlaceBeforeTheWorkerRunsAndReplacedAtTheEnd)
