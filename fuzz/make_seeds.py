@@ -75,3 +75,19 @@ link=zipfile.ZipInfo('link', (2026,4,9,10,15,30)); link.external_attr=(0o120777<
 w(f'{t}/symlink.zip', zipbytes([link, ('link/x.txt', b'through the link')]))
 w(f'{t}/bomb.zip', zipbytes([('zeros.bin', bytes(2*1024*1024))]))
 w(f'{t}/stored.zip', zipbytes([('d64bit/', b''),('d64bit/s.inf', b'"Stored Model" = x\r\n')], zipfile.ZIP_STORED))
+t='deploy_options_fuzz'
+os.makedirs(t, exist_ok=True)
+for i,argv in enumerate([['install','--name','Front Desk','--host=10.0.0.5','--model','Zorvane Mono 5','--default'],
+                         ['install','--name=','--host','h','--model','m','--protocol','raw','--queue','q','--test-page','--require-answer'],
+                         ['install','--config','printers.toml'],['install','--name','--host','x'],
+                         ['export-support','--out','C:\\x.zip'],['models'],['--help'],['--version','x'],['install','--name','a','--name','b']]):
+    w(f'{t}/seed{i:02d}', '\0'.join(argv))
+t='printer_list_fuzz'
+os.makedirs(t, exist_ok=True)
+w(f'{t}/two.toml', '# Floor 2\n[[printer]]\nname = "Front Desk"\nhost = "10.0.0.5"\nmodel = "Zorvane Mono 5"\ndefault = true\n\n'
+  "[[printer]]\nname = 'Back Office'\nhost = \"printer-2\"\nmodel = \"M\"\nprotocol = \"RAW\"\nqueue = \"q\"\ntest_page = true\nrequire_answer = false\n")
+w(f'{t}/escapes.toml', '[[printer]]\nname = "Caf\\u00e9 \\"Q\\" \\t"\nhost = """h"""\nmodel = \'\'\'multi\nline\'\'\'\n')
+w(f'{t}/typo.toml', '[[printer]]\nname = "A"\nhost = "h"\nmodle = "M"\n')
+w(f'{t}/inline.toml', 'printer = [{name = "A", host = "h", model = "M"}]\n')
+w(f'{t}/duplicate.toml', '[[printer]]\nname = "A"\nname = "B"\n')
+w(f'{t}/nested.toml', 'a = [[[[[[[[1]]]]]]]]\n')

@@ -1,0 +1,63 @@
+// Printer lists of any bytes: the reader never fails but by its refusal, and an accepted list,
+// written back as TOML by toml++ itself, reads as the same printers.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <toml++/toml.h>
+#include <variant>
+#include <vector>
+
+#include "deploy_console/printer_list.h"
+#include "fuzz_checks.h"
+
+namespace {
+
+std::string rendered(const std::vector<deploy::InstallCommand>& printers)
+{
+    toml::array list;
+    for (const deploy::InstallCommand& c : printers) {
+        list.push_back(toml::table{{"name", c.name},
+                                   {"host", c.host},
+                                   {"model", c.model},
+                                   {"protocol", c.protocol},
+                                   {"queue", c.queue},
+                                   {"default", c.set_default},
+                                   {"test_page", c.test_page},
+                                   {"require_answer", c.require_answer}});
+    }
+    std::ostringstream out;
+    out << toml::table{{"printer", list}};
+    return out.str();
+}
+
+bool same(const deploy::InstallCommand& a, const deploy::InstallCommand& b)
+{
+    return a.name == b.name && a.host == b.host && a.model == b.model && a.protocol == b.protocol &&
+           a.queue == b.queue && a.set_default == b.set_default && a.test_page == b.test_page &&
+           a.require_answer == b.require_answer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto parsed = deploy::parse_printer_list(text, "fuzz.toml");
+    if (const auto* error = std::get_if<deploy::PrinterListError>(&parsed)) {
+        fuzz::expect(error->message.starts_with("fuzz.toml"), "a refusal names the file", error->message);
+        return 0;
+    }
+    const auto& printers = std::get<std::vector<deploy::InstallCommand>>(parsed);
+    fuzz::expect(!printers.empty(), "an accepted list has a printer");
+    const std::string again_text = rendered(printers);
+    const auto again = deploy::parse_printer_list(again_text, "fuzz.toml");
+    const auto* again_printers = std::get_if<std::vector<deploy::InstallCommand>>(&again);
+    fuzz::expect(again_printers != nullptr, "the rendered list parses", again_text);
+    fuzz::expect(again_printers->size() == printers.size(), "as many printers");
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+        fuzz::expect(same(printers[i], (*again_printers)[i]), "the same printer", again_text);
+    }
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "deploy_console/deploy_help.h"
+
+#include "deploy_console/exit_codes.h"
+
+namespace deploy {
+
+std::string help_text()
+{
+    std::string text = std::string(DEPLOY_PROGRAM_NAME) +
+                       " installs a network printer from mx_driver.zip beside it, without a window.\n"
+                       "Run it elevated (or as SYSTEM); it never asks for elevation.\n"
+                       "\n"
+                       "Commands:\n"
+                       "  install --name NAME --host HOST --model MODEL [--protocol LPR|RAW] [--queue QUEUE]\n"
+                       "          [--default] [--test-page] [--require-answer]\n"
+                       "      Installs the printer as the window program does. The protocol is LPR unless given,\n"
+                       "      the LPR queue lp1. MODEL is a model name of the package, exactly as `models` lists\n"
+                       "      it. Without --require-answer a printer that does not answer is a warning.\n"
+                       "  install --config FILE\n"
+                       "      Installs the printers of a TOML file in order, one [[printer]] table each with the\n"
+                       "      keys name, host, model, protocol, queue, default, test_page, require_answer. The\n"
+                       "      exit code is the first failure's.\n"
+                       "  models\n"
+                       "      Lists the package's models, one a line.\n"
+                       "  export-support --out PATH\n"
+                       "      Writes the support file (ZIP) that the window program's \"Export Support File\"\n"
+                       "      writes: log, print-system listings, environment, package and templates.\n"
+                       "  --help     This text.\n"
+                       "  --version  The program's version.\n"
+                       "\n"
+                       "Options take their value as --name VALUE or --name=VALUE. One line per step goes to\n"
+                       "standard output, errors to standard error (UTF-8 when redirected), and every run writes\n"
+                       "the run log as the window program does.\n"
+                       "\n"
+                       "Exit codes:\n";
+    for (const ExitCodeText& row : EXIT_CODE_TABLE) {
+        const std::string number = std::to_string(exit_status(row.code));
+        text += "  " + std::string(6 - number.size(), ' ') + number + "  " + std::string(row.meaning) + "\n";
+    }
+    return text;
+}
+
+}  // namespace deploy

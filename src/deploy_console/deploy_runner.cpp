@@ -1,0 +1,326 @@
+#include "deploy_console/deploy_runner.h"
+
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <stdexcept>
+#include <variant>
+
+#include "deploy_console/deploy_help.h"
+#include "deploy_console/deploy_options.h"
+#include "deploy_console/exit_codes.h"
+#include "deploy_console/model_suggestions.h"
+#include "deploy_console/printer_list.h"
+#include "deploy_console/step_exit_codes.h"
+#include "install/install_request.h"
+#include "install/install_summary.h"
+#include "install/print_commands.h"
+#include "runtime/admin_rights.h"
+#include "runtime/resource_path.h"
+#include "runtime/run_log.h"
+#include "runtime/run_session.h"
+#include "runtime/version.h"
+#include "support/export_messages.h"
+#include "text/path_text.h"
+
+namespace deploy {
+
+namespace fs = std::filesystem;
+using platform::StandardStream;
+
+namespace {
+
+class Console {
+public:
+    explicit Console(const DeployServices& services) : write_(services.write) {}
+    void line(const std::string& text) const { write_(StandardStream::output, text + "\n"); }
+    void error(const std::string& text) const { write_(StandardStream::error, text + "\n"); }
+
+private:
+    const std::function<void(StandardStream, std::string_view)>& write_;
+};
+
+std::string joined_arguments(const std::vector<std::string>& arguments)
+{
+    std::string joined;
+    for (const std::string& argument : arguments) joined += (joined.empty() ? "" : " ") + argument;
+    return joined;
+}
+
+std::variant<ExitCode, drivers::PreparationResult> prepare_package(const DeployServices& services,
+                                                                   const runtime::RunSession& session,
+                                                                   const Console& console)
+{
+    console.line("Preparing drivers...");
+    runtime::log_info("Preparing drivers...");
+    try {
+        return services.prepare_drivers(session.temp_dir());
+    } catch (const std::exception& error) {
+        runtime::log_error(std::string("Error preparing drivers: ") + error.what(), error);
+        console.error(std::string("Failed to prepare drivers: ") + error.what());
+        return ExitCode::package_unusable;
+    }
+}
+
+// The reachability check as the window makes it, but without anyone to ask: a printer that does
+// not answer is installed with a warning unless the command asked for an answer.
+std::optional<ExitCode> check_printer_answers(const InstallCommand& command, const install::InstallJob& job,
+                                              const DeployServices& services, const Console& console)
+{
+    const int port = install::printer_port_number(job.protocol);
+    console.line("Checking " + job.host + "...");
+    runtime::log_info("Checking " + job.host + "...");
+    install::Reachability result;
+    try {
+        result = services.check_reachability(job.host, port);
+    } catch (const std::exception& error) {
+        result.reason = error.what();
+    }
+    if (result.answered) {
+        runtime::log_info(install::answered_text(job.host, port, result));
+        return std::nullopt;
+    }
+    const std::string no_answer =
+        "The printer at " + job.host + " did not answer on port " + std::to_string(port) + " (" + result.reason + ")";
+    if (command.require_answer) {
+        runtime::log_error(no_answer + "; not installed, as --require-answer asks.", std::runtime_error(result.reason));
+        console.error(no_answer + ".");
+        return ExitCode::no_answer;
+    }
+    runtime::log_warning(no_answer + "; installing it anyway.");
+    console.line("WARNING: " + no_answer + "; installing it anyway.");
+    return std::nullopt;
+}
+
+// One printer, the package already prepared.
+ExitCode install_one(const InstallCommand& command, const drivers::PreparationResult& package,
+                     const DeployServices& services, const Console& console, const runtime::RunSession& session)
+{
+    if (!package.model_to_inf.contains(command.model)) {
+        std::string message = "The model '" + command.model + "' is not in the driver package.";
+        runtime::log_error(message, std::runtime_error(message));
+        message += " Closest models:";
+        for (const std::string& model : closest_models(command.model, package.models)) message += "\n  " + model;
+        console.error(message);
+        return ExitCode::unknown_model;
+    }
+    const std::variant<install::InstallJob, install::InstallRefusal> request = install::make_install_job(
+        {.printer_name = command.name,
+         .host = command.host,
+         .queue_name = command.queue,
+         .protocol = command.protocol,
+         .model = command.model,
+         .open_properties = false,
+         .set_as_default = command.set_default},
+        package.model_to_inf);
+    if (const auto* refusal = std::get_if<install::InstallRefusal>(&request)) {
+        runtime::log_error("Refused: " + refusal->message, std::runtime_error(refusal->message));
+        console.error(refusal->message);
+        return ExitCode::validation;
+    }
+    const install::InstallJob& job = std::get<install::InstallJob>(request);
+    if (const std::optional<ExitCode> refused = check_printer_answers(command, job, services, console)) return *refused;
+
+    std::string last_status;
+    const install::InstallContext context{
+        .temp_dir = session.temp_dir(),
+        .log_file_path = session.log_file_path(),
+        .status =
+            [&](const std::string& text) {
+                runtime::log_info(text);
+                console.line(text);
+                last_status = text;
+            },
+    };
+    const install::InstallOutcome outcome = services.run_installation(job, context);
+    if (!outcome.success) {
+        console.error(outcome.message);
+        return failed_step_exit_code(last_status);
+    }
+    console.line(outcome.message);
+    if (command.test_page) {
+        // The printer is installed either way: a page that does not print is the printer's
+        // business, so it is a warning, not a failed deployment.
+        try {
+            services.print_test_page(job.printer_name);
+            runtime::log_info("Test page sent to '" + job.printer_name + "'.");
+            console.line("Test page sent to '" + job.printer_name + "'.");
+        } catch (const std::exception& error) {
+            runtime::log_warning(std::string("Test page failed: ") + error.what());
+            console.line(std::string("WARNING: Test page failed: ") + error.what());
+        }
+    }
+    return outcome.restart_required ? ExitCode::restart_required : ExitCode::success;
+}
+
+// The printers in order, each whatever became of the one before: one that fails must not keep
+// the others of a list from their machines. The exit code is the first failure's.
+ExitCode install_all(const std::vector<InstallCommand>& printers, const DeployServices& services,
+                     const Console& console, const runtime::RunSession& session)
+{
+    const auto prepared = prepare_package(services, session, console);
+    if (const ExitCode* failed = std::get_if<ExitCode>(&prepared)) return *failed;
+    const drivers::PreparationResult& package = std::get<drivers::PreparationResult>(prepared);
+    std::optional<ExitCode> first_failure;
+    bool restart_required = false;
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+        if (printers.size() > 1) {
+            const std::string heading = "Printer " + std::to_string(i + 1) + " of " + std::to_string(printers.size()) +
+                                        ": " + printers[i].name;
+            runtime::log_info(heading);
+            console.line(heading);
+        }
+        const ExitCode code = install_one(printers[i], package, services, console, session);
+        if (code == ExitCode::restart_required) restart_required = true;
+        else if (code != ExitCode::success && !first_failure) first_failure = code;
+    }
+    if (first_failure) return *first_failure;
+    return restart_required ? ExitCode::restart_required : ExitCode::success;
+}
+
+// The printers of a printer list, or the code that refuses the list (with its message written).
+std::variant<std::vector<InstallCommand>, ExitCode> read_printer_list(const std::string& file_name,
+                                                                      const Console& console)
+{
+    const fs::path path = text::utf8_path(file_name);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    std::string content;
+    if (!error && size <= MAX_PRINTER_LIST_BYTES) {
+        std::ifstream in(path, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad() || !in.is_open()) error = std::make_error_code(std::errc::io_error);
+    }
+    // A file over the limit is read no further: the parser refuses it by its size.
+    if (!error && size > MAX_PRINTER_LIST_BYTES) content.resize(MAX_PRINTER_LIST_BYTES + 1);
+    std::variant<std::vector<InstallCommand>, PrinterListError> parsed =
+        error ? PrinterListError{file_name + ": cannot be read: " + error.message()}
+              : parse_printer_list(content, file_name);
+    if (const auto* refusal = std::get_if<PrinterListError>(&parsed)) {
+        runtime::log_error("Printer list refused: " + refusal->message, std::runtime_error(refusal->message));
+        console.error(refusal->message);
+        return ExitCode::printer_list_invalid;
+    }
+    return std::get<std::vector<InstallCommand>>(std::move(parsed));
+}
+
+ExitCode run_models(const DeployServices& services, const Console& console, const runtime::RunSession& session)
+{
+    const auto prepared = prepare_package(services, session, console);
+    if (const ExitCode* failed = std::get_if<ExitCode>(&prepared)) return *failed;
+    std::string listing;
+    for (const std::string& model : std::get<drivers::PreparationResult>(prepared).models) listing += model + "\n";
+    services.write(StandardStream::output, listing);
+    return ExitCode::success;
+}
+
+// The support file as the window program writes it; the run is this one, so no installation is in
+// its summary.
+ExitCode run_export_support(const ExportSupportCommand& command, const DeployServices& services,
+                            const Console& console, const runtime::RunSession& session)
+{
+    console.line(std::string(support::EXPORT_STATUS));
+    runtime::log_info(support::EXPORT_STATUS);
+    support::SupportInputs inputs;
+    inputs.summary.last_install_summary = install::INITIAL_SUMMARY;
+    inputs.summary.log_file_path = session.log_file_path();
+    inputs.app_dir = session.app_dir();
+    inputs.temp_dir = session.temp_dir();
+    inputs.resource_dir = services.resource_path(drivers::DRIVER_ZIP_NAME).parent_path();
+    try {
+        const fs::path saved = services.create_support_bundle(text::utf8_path(command.out), inputs);
+        runtime::log_info(support::export_saved_status(saved));
+        console.line(support::export_saved_status(saved));
+        return ExitCode::success;
+    } catch (const std::exception& error) {
+        runtime::log_error(support::export_failure_log_message(error.what()), error);
+        console.error(support::export_failure_log_message(error.what()));
+        return ExitCode::support_export_failed;
+    }
+}
+
+}  // namespace
+
+DeployServices system_deploy_services()
+{
+    return {
+        .is_admin = runtime::is_admin,
+        .acquire_lock = [] { return platform::InstallationLock::try_acquire(); },
+        .base_folders = runtime::system_base_folders,
+        .prepare_drivers =
+            [](const fs::path& temp_dir) {
+                return drivers::prepare_drivers(temp_dir, runtime::resource_path(drivers::DRIVER_ZIP_NAME));
+            },
+        .check_reachability = [](const std::string& host, int port) { return install::check_reachability(host, port); },
+        .run_installation = install::run_installation,
+        .print_test_page = [](const std::string& printer_name) { install::print_test_page(printer_name); },
+        .create_support_bundle = support::create_support_bundle,
+        .resource_path = runtime::resource_path,
+        .write = platform::write_standard_stream,
+    };
+}
+
+int run_deploy(const std::vector<std::string>& arguments, const DeployServices& services)
+{
+    const Console console(services);
+    const std::variant<Command, UsageError> parsed = parse_command_line(arguments);
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        console.error(usage->message + "\nRun " + DEPLOY_PROGRAM_NAME + " --help for the commands.");
+        return exit_status(ExitCode::usage);
+    }
+    const Command& command = std::get<Command>(parsed);
+    if (std::holds_alternative<HelpCommand>(command)) {
+        services.write(StandardStream::output, help_text());
+        return exit_status(ExitCode::success);
+    }
+    if (std::holds_alternative<VersionCommand>(command)) {
+        console.line(runtime::APP_VERSION);
+        return exit_status(ExitCode::success);
+    }
+
+    if (!services.is_admin()) {
+        console.error("Administrator rights are required: run this from an elevated prompt or as SYSTEM.");
+        return exit_status(ExitCode::not_elevated);
+    }
+    std::optional<platform::InstallationLock> lock = services.acquire_lock();
+    if (!lock) {
+        console.error("Another printer installation is running on this computer; try again when it has ended.");
+        return exit_status(ExitCode::another_installation);
+    }
+    std::optional<runtime::RunSession> session;
+    try {
+        session.emplace(services.base_folders(), DEPLOY_STARTED_LINE);
+    } catch (const std::exception& error) {
+        console.error(std::string("The run log or the run's folders could not be created: ") + error.what());
+        runtime::close_run_log();
+        return exit_status(ExitCode::start_failed);
+    }
+    runtime::log_info("Command line: " + joined_arguments(arguments));
+    ExitCode code = ExitCode::success;
+    try {
+        if (const auto* install = std::get_if<InstallCommand>(&command)) {
+            code = install_all({*install}, services, console, *session);
+        } else if (const auto* list = std::get_if<InstallListCommand>(&command)) {
+            auto printers = read_printer_list(list->config_file, console);
+            const ExitCode* refused = std::get_if<ExitCode>(&printers);
+            code = refused ? *refused
+                           : install_all(std::get<std::vector<InstallCommand>>(printers), services, console, *session);
+        } else if (const auto* export_command = std::get_if<ExportSupportCommand>(&command)) {
+            code = run_export_support(*export_command, services, console, *session);
+        } else {
+            code = run_models(services, console, *session);
+        }
+    } catch (const std::exception& error) {
+        runtime::log_error(std::string("Unexpected error: ") + error.what(), error);
+        console.error(std::string("Unexpected error: ") + error.what());
+        code = ExitCode::installation_failed;
+    }
+    runtime::log_info("Exit code: " + std::to_string(exit_status(code)));
+    session->clean_up();
+    session.reset();
+    runtime::close_run_log();
+    return exit_status(code);
+}
+
+}  // namespace deploy

@@ -1,0 +1,67 @@
+#pragma once
+// The console program's exit codes, the contract with deployment systems: Intune and Configuration
+// Manager read 0, 3010 and 1641 as success (the last two asking for a restart) and retry on 1618;
+// every other code is a failure, so each cause gets its own code and none is reused.
+
+#include <array>
+#include <string_view>
+
+namespace deploy {
+
+enum class ExitCode : int {
+    success = 0,
+    usage = 2,
+    start_failed = 10,
+    printer_list_invalid = 11,
+    support_export_failed = 12,
+    validation = 3,
+    unknown_model = 4,
+    package_unusable = 5,
+    no_answer = 6,
+    printer_exists = 7,
+    step_port = 20,
+    step_driver_staging = 21,
+    step_driver_registration = 22,
+    step_printer_creation = 23,
+    step_configuration = 24,
+    step_spooler_restart = 25,
+    verification_failed = 26,
+    installation_failed = 27,
+    not_elevated = 740,
+    another_installation = 1618,
+    restart_required = 3010,
+};
+
+struct ExitCodeText {
+    ExitCode code;
+    std::string_view meaning;
+};
+
+// In code order: the help text and the README print this table.
+inline constexpr std::array EXIT_CODE_TABLE{
+    ExitCodeText{ExitCode::success, "success"},
+    ExitCodeText{ExitCode::usage, "bad usage: unknown command or option, missing or repeated value"},
+    ExitCodeText{ExitCode::validation, "a value the installer refuses (name, host, queue, protocol)"},
+    ExitCodeText{ExitCode::unknown_model, "the model is not in the driver package"},
+    ExitCodeText{ExitCode::package_unusable, "the driver package is missing or unusable"},
+    ExitCodeText{ExitCode::no_answer, "the printer did not answer (with --require-answer)"},
+    ExitCodeText{ExitCode::printer_exists, "a printer of that name exists already"},
+    ExitCodeText{ExitCode::start_failed, "the run log or the run's folders could not be created"},
+    ExitCodeText{ExitCode::printer_list_invalid, "the printer list of --config cannot be read or is not valid"},
+    ExitCodeText{ExitCode::support_export_failed, "the support file could not be written"},
+    ExitCodeText{ExitCode::step_port, "creating the printer port failed"},
+    ExitCodeText{ExitCode::step_driver_staging, "staging the driver failed"},
+    ExitCodeText{ExitCode::step_driver_registration, "registering the driver failed"},
+    ExitCodeText{ExitCode::step_printer_creation, "creating the printer failed"},
+    ExitCodeText{ExitCode::step_configuration, "configuring the printer or importing its preferences failed"},
+    ExitCodeText{ExitCode::step_spooler_restart, "restarting the Print Spooler failed"},
+    ExitCodeText{ExitCode::verification_failed, "the printer was not there when verified"},
+    ExitCodeText{ExitCode::installation_failed, "the installation failed at another step (see the log)"},
+    ExitCodeText{ExitCode::not_elevated, "not run with administrator rights (no prompt is shown)"},
+    ExitCodeText{ExitCode::another_installation, "another installation is running; retry later"},
+    ExitCodeText{ExitCode::restart_required, "success; Windows asks for a restart to finish the driver"},
+};
+
+constexpr int exit_status(ExitCode code) { return static_cast<int>(code); }
+
+}  // namespace deploy

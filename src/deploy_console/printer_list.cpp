@@ -1,0 +1,91 @@
+#include "deploy_console/printer_list.h"
+
+#include <optional>
+#include <toml++/toml.h>
+
+namespace deploy {
+
+namespace {
+
+std::string at_line(std::string_view source_name, const toml::source_region& where)
+{
+    return std::string(source_name) + (where.begin.line > 0 ? ":" + std::to_string(where.begin.line) : std::string()) +
+           ": ";
+}
+
+// One [[printer]] table as the install command it stands for, or why it is not one.
+std::variant<InstallCommand, PrinterListError> read_printer(const toml::table& table, std::size_t number,
+                                                            std::string_view source_name)
+{
+    const std::string where = std::string(source_name) + ": printer " + std::to_string(number) + ": ";
+    InstallCommand command;
+    bool has_name = false, has_host = false, has_model = false;
+    for (const auto& [key, node] : table) {
+        const std::string name(key.str());
+        const std::string prefix = at_line(source_name, node.source()) + "printer " + std::to_string(number) + ": ";
+        const auto text = [&](std::string& field, bool* seen) -> std::optional<PrinterListError> {
+            const std::optional<std::string> value = node.value_exact<std::string>();
+            if (!value) return PrinterListError{prefix + "'" + name + "' must be a string."};
+            field = *value;
+            if (seen) *seen = true;
+            return std::nullopt;
+        };
+        const auto flag = [&](bool& field) -> std::optional<PrinterListError> {
+            const std::optional<bool> value = node.value_exact<bool>();
+            if (!value) return PrinterListError{prefix + "'" + name + "' must be true or false."};
+            field = *value;
+            return std::nullopt;
+        };
+        std::optional<PrinterListError> error;
+        if (name == "name") error = text(command.name, &has_name);
+        else if (name == "host") error = text(command.host, &has_host);
+        else if (name == "model") error = text(command.model, &has_model);
+        else if (name == "protocol") error = text(command.protocol, nullptr);
+        else if (name == "queue") error = text(command.queue, nullptr);
+        else if (name == "default") error = flag(command.set_default);
+        else if (name == "test_page") error = flag(command.test_page);
+        else if (name == "require_answer") error = flag(command.require_answer);
+        else error = PrinterListError{prefix + "unknown key '" + name + "'."};
+        if (error) return *error;
+    }
+    if (!has_name) return PrinterListError{where + "'name' is missing."};
+    if (!has_host) return PrinterListError{where + "'host' is missing."};
+    if (!has_model) return PrinterListError{where + "'model' is missing."};
+    return command;
+}
+
+}  // namespace
+
+std::variant<std::vector<InstallCommand>, PrinterListError> parse_printer_list(std::string_view text,
+                                                                              std::string_view source_name)
+{
+    if (text.size() > MAX_PRINTER_LIST_BYTES) {
+        return PrinterListError{std::string(source_name) + ": larger than 1 MiB; not a printer list."};
+    }
+    toml::table root;
+    try {
+        root = toml::parse(text, source_name);
+    } catch (const toml::parse_error& error) {
+        return PrinterListError{at_line(source_name, error.source()) + std::string(error.description())};
+    }
+    std::vector<InstallCommand> printers;
+    for (const auto& [key, node] : root) {
+        if (key.str() != "printer") {
+            return PrinterListError{at_line(source_name, node.source()) + "unknown key '" + std::string(key.str()) +
+                                    "'; each printer is a [[printer]] table."};
+        }
+        const toml::array* list = node.as_array();
+        if (!list || !list->is_array_of_tables()) {
+            return PrinterListError{at_line(source_name, node.source()) + "'printer' must be [[printer]] tables."};
+        }
+        for (const toml::node& entry : *list) {
+            auto printer = read_printer(*entry.as_table(), printers.size() + 1, source_name);
+            if (auto* error = std::get_if<PrinterListError>(&printer)) return *error;
+            printers.push_back(std::get<InstallCommand>(std::move(printer)));
+        }
+    }
+    if (printers.empty()) return PrinterListError{std::string(source_name) + ": no [[printer]] table."};
+    return printers;
+}
+
+}  // namespace deploy

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "deploy_console/deploy_options.h"
+
+namespace {
+
+using deploy::InstallCommand;
+using deploy::UsageError;
+
+InstallCommand install_of(const std::vector<std::string>& arguments)
+{
+    const auto parsed = deploy::parse_command_line(arguments);
+    if (const auto* error = std::get_if<UsageError>(&parsed)) ADD_FAILURE() << error->message;
+    const auto* command = std::get_if<deploy::Command>(&parsed);
+    const auto* install = command ? std::get_if<InstallCommand>(command) : nullptr;
+    return install ? *install : InstallCommand{};
+}
+
+TEST(DeployOptions, InstallTakesBothValueFormsAndKeepsDefaults)
+{
+    const InstallCommand minimal = install_of({"install", "--name", "Front Desk", "--host=10.0.0.5", "--model", "M 5"});
+    EXPECT_EQ(minimal.name, "Front Desk");
+    EXPECT_EQ(minimal.host, "10.0.0.5");
+    EXPECT_EQ(minimal.model, "M 5");
+    EXPECT_EQ(minimal.protocol, "LPR");
+    EXPECT_EQ(minimal.queue, "lp1");
+    EXPECT_FALSE(minimal.set_default || minimal.test_page || minimal.require_answer);
+
+    // A value may hold '=' and blanks, and may be empty when given with '='.
+    const InstallCommand full = install_of({"install", "--model=A=B", "--protocol", "raw", "--queue=", "--default",
+                                            "--test-page", "--require-answer", "--host", "h", "--name", " x "});
+    EXPECT_EQ(full.model, "A=B");
+    EXPECT_EQ(full.protocol, "raw");
+    EXPECT_EQ(full.queue, "");
+    EXPECT_EQ(full.name, " x ");
+    EXPECT_TRUE(full.set_default && full.test_page && full.require_answer);
+}
+
+TEST(DeployOptions, CommandsWithoutOptions)
+{
+    using deploy::Command;
+    const auto is = [](const std::vector<std::string>& arguments, auto expected) {
+        const auto parsed = deploy::parse_command_line(arguments);
+        const auto* command = std::get_if<Command>(&parsed);
+        return command && std::holds_alternative<decltype(expected)>(*command);
+    };
+    EXPECT_TRUE(is({"models"}, deploy::ModelsCommand{}));
+    EXPECT_TRUE(is({"--help"}, deploy::HelpCommand{}));
+    EXPECT_TRUE(is({"/?"}, deploy::HelpCommand{}));
+    EXPECT_TRUE(is({"--version"}, deploy::VersionCommand{}));
+    EXPECT_TRUE(is({"install", "--config=p.toml"}, deploy::InstallListCommand{}));
+}
+
+TEST(DeployOptions, RefusalsSayWhatIsWrong)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{}, "No command given."},
+        {{"uninstall"}, "Unknown command: uninstall"},
+        {{"models", "--name", "x"}, "models takes no options."},
+        {{"--version", "x"}, "--version takes nothing after it."},
+        {{"install", "--host", "h", "--model", "m"}, "install needs --name."},
+        {{"install", "--name", "n", "--model", "m"}, "install needs --host."},
+        {{"install", "--name", "n", "--host", "h"}, "install needs --model."},
+        {{"install", "--name", "a", "--name", "b"}, "Option given twice: --name"},
+        {{"install", "--name=a", "--name", "b"}, "Option given twice: --name"},
+        {{"install", "--colour", "red"}, "Unknown option for install: --colour"},
+        {{"install", "-n", "x"}, "Unknown option for install: -n"},
+        {{"install", "--name"}, "Option --name needs a value."},
+        // A missing value is not taken from the next option.
+        {{"install", "--name", "--host", "h"}, "Option --name needs a value."},
+        {{"install", "--default=yes"}, "Option --default takes no value."},
+        {{"install", "--config", "p.toml", "--default"}, "install --config takes no other option."},
+        {{"export-support"}, "export-support needs --out."},
+        {{"export-support", "--name", "x"}, "Unknown option for export-support: --name"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = deploy::parse_command_line(c.arguments);
+        const auto* error = std::get_if<UsageError>(&parsed);
+        ASSERT_NE(error, nullptr) << c.message;
+        EXPECT_EQ(error->message, c.message);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "deploy_console/deploy_runner.h"
+#include "deploy_console/exit_codes.h"
+#include "fixtures/scratch_folder.h"
+#include "install/install_fixture.h"
+#include "platform/platform.h"
+#include "printsim/printsim_fixture.h"
+#include "text/path_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using deploy::ExitCode;
+using testing_support::SimulatedPrintSystem;
+
+const std::string MODEL = "Zorvane Mono 5";
+
+// One console run against the simulated print system, with its own application folder and a
+// package of two models prepared into the run's temporary folder.
+class DeployRun {
+public:
+    DeployRun()
+    {
+        services_ = deploy::system_deploy_services();
+        services_.is_admin = [this] { return admin; };
+        services_.acquire_lock = [this] { return platform::InstallationLock::try_acquire(lock_name_); };
+        services_.base_folders = [this] {
+            return runtime::BaseFolders{std::nullopt, text::path_utf8(scratch_.path() / "appdata"),
+                                        platform::system_temp_dir()};
+        };
+        services_.prepare_drivers = [this](const fs::path& temp_dir) {
+            if (package_error) throw std::runtime_error(*package_error);
+            const fs::path driver_dir = temp_dir / "d64bit";
+            fs::create_directories(driver_dir);
+            install_testing::write_utf16_inf(driver_dir / "mx.inf", {MODEL, "Other Model"});
+            return drivers::PreparationResult{driver_dir,
+                                              {{MODEL, driver_dir / "mx.inf"}, {"Other Model", driver_dir / "mx.inf"}},
+                                              {"Other Model", MODEL}};
+        };
+        services_.check_reachability = [this](const std::string&, int port) {
+            install::Reachability result;
+            result.answered = answers;
+            result.reason = answers ? "" : "connection refused";
+            result.address = "127.0.0.1:" + std::to_string(port);
+            return result;
+        };
+        services_.resource_path = [this](std::string_view name) { return scratch_.path() / text::utf8_path(name); };
+        services_.write = [this](platform::StandardStream stream, std::string_view text) {
+            (stream == platform::StandardStream::output ? out : err) += text;
+        };
+    }
+
+    int run(const std::vector<std::string>& arguments) { return deploy::run_deploy(arguments, services_); }
+
+    // The one log the run wrote.
+    std::string log() const
+    {
+        std::error_code none;
+        for (const auto& entry : fs::recursive_directory_iterator(scratch_.path() / "appdata", none)) {
+            if (entry.path().extension() == ".log") return testing_support::read_file(entry.path());
+        }
+        return {};
+    }
+
+    std::string lock_name() const { return lock_name_; }
+
+    bool admin = true;
+    bool answers = true;
+    std::optional<std::string> package_error;
+    std::string out;
+    std::string err;
+
+private:
+    testing_support::ScratchFolder scratch_;
+    // A lock of this test's own, so that tests running side by side do not meet.
+    const std::string lock_name_ = "qel_deploy_test_" + scratch_.path().filename().string();
+    deploy::DeployServices services_;
+};
+
+const std::vector<std::string> INSTALL{"install", "--name", "Front Desk", "--host", "127.0.0.1", "--model", MODEL};
+
+std::vector<std::string> install_with(std::initializer_list<std::string> more)
+{
+    std::vector<std::string> arguments = INSTALL;
+    arguments.insert(arguments.end(), more);
+    return arguments;
+}
+
+TEST(DeployRunner, InstallsWithOneLinePerStepAndLogsWhoWroteTheLog)
+{
+    const SimulatedPrintSystem sim;
+    DeployRun run;
+    EXPECT_EQ(run.run(INSTALL), 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("Preparing drivers...\nChecking 127.0.0.1...\n"
+                                    "Checking whether printer already exists...\n"))
+        << run.out;
+    EXPECT_NE(run.out.find("\nFinal verification...\nPrinter 'Front Desk' installed successfully."), std::string::npos);
+    ASSERT_EQ(sim.state().printers().size(), 1u);
+    EXPECT_EQ(sim.state().printers()[0].driver, MODEL);
+    const std::string log = run.log();
+    EXPECT_NE(log.find("INFO: Deployment console started"), std::string::npos);
+    EXPECT_NE(log.find("INFO: Exit code: 0"), std::string::npos);
+}
+
+TEST(DeployRunner, EachRefusalBeforeThePrintSystemHasItsCode)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::function<void(DeployRun&)> arrange;
+        ExitCode code;
+        std::string error;  // the start of standard error
+    };
+    const auto nothing = [](DeployRun&) {};
+    const std::vector<Case> cases{
+        {"bad usage", {"install", "--name"}, nothing, ExitCode::usage, "Option --name needs a value."},
+        {"not elevated", INSTALL, [](DeployRun& r) { r.admin = false; }, ExitCode::not_elevated,
+         "Administrator rights are required"},
+        {"package unusable", INSTALL, [](DeployRun& r) { r.package_error = "The driver package is missing."; },
+         ExitCode::package_unusable, "Failed to prepare drivers: The driver package is missing."},
+        {"unknown model", {"install", "--name", "A", "--host", "h", "--model", "zorvane mono"}, nothing,
+         ExitCode::unknown_model,
+         "The model 'zorvane mono' is not in the driver package. Closest models:\n  Zorvane Mono 5\n  Other Model\n"},
+        {"protocol", install_with({"--protocol", "IPP"}), nothing, ExitCode::validation,
+         "The protocol must be LPR or RAW."},
+        {"bad name", {"install", "--name", "A/B", "--host", "h", "--model", MODEL}, nothing, ExitCode::validation,
+         "Printer name contains invalid characters"},
+        {"no answer, required", install_with({"--require-answer"}), [](DeployRun& r) { r.answers = false; },
+         ExitCode::no_answer, "The printer at 127.0.0.1 did not answer on port 515 (connection refused)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimulatedPrintSystem sim;
+        DeployRun run;
+        c.arrange(run);
+        EXPECT_EQ(run.run(c.arguments), deploy::exit_status(c.code));
+        EXPECT_TRUE(run.err.starts_with(c.error)) << run.err;
+        EXPECT_TRUE(sim.state().printers().empty());
+        EXPECT_TRUE(sim.state().ports().empty());
+    }
+}
+
+TEST(DeployRunner, AnotherInstallationHoldingTheLockMeansRetryLater)
+{
+    const SimulatedPrintSystem sim;
+    DeployRun run;
+    const auto held = platform::InstallationLock::try_acquire(run.lock_name());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(run.run(INSTALL), 1618);
+    EXPECT_TRUE(sim.state().journal().empty());
+    EXPECT_EQ(run.log(), "");  // nothing was started, not even a log
+}
+
+TEST(DeployRunner, AnUnansweredCheckIsAWarningUnlessAnAnswerIsRequired)
+{
+    const SimulatedPrintSystem sim;
+    DeployRun run;
+    run.answers = false;
+    EXPECT_EQ(run.run(INSTALL), 0) << run.err;
+    EXPECT_NE(run.out.find("WARNING: The printer at 127.0.0.1 did not answer on port 515 (connection refused); "
+                           "installing it anyway.\n"),
+              std::string::npos);
+    EXPECT_NE(run.log().find("WARNING: The printer at 127.0.0.1 did not answer"), std::string::npos);
+    EXPECT_EQ(sim.state().printers().size(), 1u);
+}
+
+TEST(DeployRunner, AFailedStepEndsWithThatStepsCode)
+{
+    struct Case {
+        std::string name;
+        std::vector<printsim::Fault> faults;
+        ExitCode code;
+    };
+    const std::vector<Case> cases{
+        {"port", {printsim::exit_fault("Add-PrinterPort", 1, "Access denied.")}, ExitCode::step_port},
+        {"staging", {printsim::exit_fault("pnputil", 5, "Access is denied.")}, ExitCode::step_driver_staging},
+        {"registration", {printsim::exit_fault("Add-PrinterDriver", 1, "Busy.")}, ExitCode::step_driver_registration},
+        {"creation", {printsim::exit_fault("Add-Printer", 1, "Unknown driver.")}, ExitCode::step_printer_creation},
+        {"spooler", {printsim::exit_fault("Restart", 1, "Cannot stop service.")}, ExitCode::step_spooler_restart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimulatedPrintSystem sim;
+        for (const printsim::Fault& fault : c.faults) sim.state().add_fault(fault);
+        DeployRun run;
+        EXPECT_EQ(run.run(INSTALL), deploy::exit_status(c.code));
+        EXPECT_TRUE(run.err.starts_with("Installation failed:\n")) << run.err;
+    }
+    const SimulatedPrintSystem sim;
+    sim.state().add_printer({.name = "Front Desk", .driver = "D", .port = "X"});
+    DeployRun run;
+    EXPECT_EQ(run.run(INSTALL), deploy::exit_status(ExitCode::printer_exists));
+}
+
+TEST(DeployRunner, APrinterListInstallsEveryPrinterAndEndsWithTheFirstFailure)
+{
+    const SimulatedPrintSystem sim;
+    // The second printer's port is refused; the third still goes in.
+    printsim::Fault fault = printsim::exit_fault("Add-PrinterPort", 1, "Access denied.");
+    fault.skip = 1;
+    fault.times = 1;
+    sim.state().add_fault(fault);
+    const testing_support::ScratchFolder folder;
+    const fs::path list = folder.path() / "printers.toml";
+    std::string text;
+    for (const std::string name : {"One", "Two", "Three"}) {
+        text += "[[printer]]\nname = \"" + name + "\"\nhost = \"host-" + name + "\"\nmodel = \"" + MODEL + "\"\n";
+    }
+    testing_support::write_file(list, text);
+    DeployRun run;
+    EXPECT_EQ(run.run({"install", "--config", text::path_utf8(list)}), deploy::exit_status(ExitCode::step_port));
+    EXPECT_NE(run.out.find("Printer 2 of 3: Two\n"), std::string::npos);
+    std::vector<std::string> names;
+    for (const printsim::Printer& printer : sim.state().printers()) names.push_back(printer.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"One", "Three"}));
+
+    testing_support::write_file(list, "[[printer]]\nname = \"A\"\n");
+    DeployRun refused;
+    EXPECT_EQ(refused.run({"install", "--config", text::path_utf8(list)}),
+              deploy::exit_status(ExitCode::printer_list_invalid));
+    EXPECT_EQ(refused.err, text::path_utf8(list) + ": printer 1: 'host' is missing.\n");
+    DeployRun missing;
+    EXPECT_EQ(missing.run({"install", "--config", text::path_utf8(folder.path() / "none.toml")}),
+              deploy::exit_status(ExitCode::printer_list_invalid));
+    EXPECT_NE(missing.err.find("none.toml: cannot be read: "), std::string::npos);
+}
+
+TEST(DeployRunner, ExportSupportWritesTheSupportFileOrSaysWhyNot)
+{
+    const SimulatedPrintSystem sim;
+    const testing_support::ScratchFolder folder;
+    DeployRun run;
+    const fs::path out = folder.path() / "support.zip";
+    EXPECT_EQ(run.run({"export-support", "--out", text::path_utf8(out)}), 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(out));
+    EXPECT_EQ(run.out, "Creating support file...\nSupport file saved: " + text::path_utf8(out) + "\n");
+
+    DeployRun refused;  // a folder stands where the file should go
+    EXPECT_EQ(refused.run({"export-support", "--out", text::path_utf8(folder.path())}),
+              deploy::exit_status(ExitCode::support_export_failed));
+    EXPECT_TRUE(refused.err.starts_with("Failed to export support file: ")) << refused.err;
+}
+
+TEST(DeployRunner, ModelsListsThePackageAndHelpListsEveryExitCode)
+{
+    const SimulatedPrintSystem sim;
+    DeployRun run;
+    EXPECT_EQ(run.run({"models"}), 0);
+    EXPECT_EQ(run.out, "Preparing drivers...\nOther Model\n" + MODEL + "\n");
+
+    DeployRun help;
+    help.admin = false;  // help needs no rights
+    EXPECT_EQ(help.run({"--help"}), 0);
+    for (const deploy::ExitCodeText& row : deploy::EXIT_CODE_TABLE) {
+        EXPECT_NE(help.out.find(" " + std::to_string(deploy::exit_status(row.code)) + "  " + std::string(row.meaning)),
+                  std::string::npos)
+            << row.meaning;
+    }
+    EXPECT_TRUE(help.log().empty());
+}
+
+}  // namespace
