@@ -28,8 +28,9 @@ std::vector<std::string> split_arguments(std::string_view data)
 
 std::vector<std::string> rendered(const deploy::InstallCommand& c)
 {
-    std::vector<std::string> out{"install", "--name=" + c.name, "--host=" + c.host, "--model=" + c.model,
-                                 "--protocol=" + c.protocol, "--queue=" + c.queue};
+    std::vector<std::string> out{
+        "install",           "--name=" + c.name, "--host=" + c.host, "--model=" + c.model, "--protocol=" + c.protocol,
+        "--queue=" + c.queue};
     if (c.set_default) out.push_back("--default");
     if (c.test_page) out.push_back("--test-page");
     if (c.require_answer) out.push_back("--require-answer");

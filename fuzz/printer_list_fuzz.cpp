@@ -1,11 +1,11 @@
 // Printer lists of any bytes: the reader never fails but by its refusal, and an accepted list,
 // written back as TOML by toml++ itself, reads as the same printers.
 
+#include <toml++/toml.h>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
-#include <toml++/toml.h>
 #include <variant>
 #include <vector>
 

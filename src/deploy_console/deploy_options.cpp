@@ -16,9 +16,11 @@ struct OptionSpec {
 };
 
 constexpr std::array INSTALL_OPTIONS{
-    OptionSpec{"--name", true},       OptionSpec{"--host", true},      OptionSpec{"--protocol", true},
-    OptionSpec{"--queue", true},      OptionSpec{"--model", true},     OptionSpec{"--default", false},
-    OptionSpec{"--test-page", false}, OptionSpec{"--require-answer", false}, OptionSpec{"--config", true},
+    OptionSpec{"--name", true},       OptionSpec{"--host", true},
+    OptionSpec{"--protocol", true},   OptionSpec{"--queue", true},
+    OptionSpec{"--model", true},      OptionSpec{"--default", false},
+    OptionSpec{"--test-page", false}, OptionSpec{"--require-answer", false},
+    OptionSpec{"--config", true},
 };
 
 constexpr std::array EXPORT_OPTIONS{OptionSpec{"--out", true}};

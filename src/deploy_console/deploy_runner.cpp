@@ -3,8 +3,8 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 #include <stdexcept>
+#include <system_error>
 #include <variant>
 
 #include "deploy_console/deploy_help.h"
@@ -105,15 +105,15 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
         console.error(message);
         return ExitCode::unknown_model;
     }
-    const std::variant<install::InstallJob, install::InstallRefusal> request = install::make_install_job(
-        {.printer_name = command.name,
-         .host = command.host,
-         .queue_name = command.queue,
-         .protocol = command.protocol,
-         .model = command.model,
-         .open_properties = false,
-         .set_as_default = command.set_default},
-        package.model_to_inf);
+    const std::variant<install::InstallJob, install::InstallRefusal> request =
+        install::make_install_job({.printer_name = command.name,
+                                   .host = command.host,
+                                   .queue_name = command.queue,
+                                   .protocol = command.protocol,
+                                   .model = command.model,
+                                   .open_properties = false,
+                                   .set_as_default = command.set_default},
+                                  package.model_to_inf);
     if (const auto* refusal = std::get_if<install::InstallRefusal>(&request)) {
         runtime::log_error("Refused: " + refusal->message, std::runtime_error(refusal->message));
         console.error(refusal->message);
@@ -166,14 +166,16 @@ ExitCode install_all(const std::vector<InstallCommand>& printers, const DeploySe
     bool restart_required = false;
     for (std::size_t i = 0; i < printers.size(); ++i) {
         if (printers.size() > 1) {
-            const std::string heading = "Printer " + std::to_string(i + 1) + " of " + std::to_string(printers.size()) +
-                                        ": " + printers[i].name;
+            const std::string heading =
+                "Printer " + std::to_string(i + 1) + " of " + std::to_string(printers.size()) + ": " + printers[i].name;
             runtime::log_info(heading);
             console.line(heading);
         }
         const ExitCode code = install_one(printers[i], package, services, console, session);
-        if (code == ExitCode::restart_required) restart_required = true;
-        else if (code != ExitCode::success && !first_failure) first_failure = code;
+        if (code == ExitCode::restart_required)
+            restart_required = true;
+        else if (code != ExitCode::success && !first_failure)
+            first_failure = code;
     }
     if (first_failure) return *first_failure;
     return restart_required ? ExitCode::restart_required : ExitCode::success;
@@ -217,8 +219,8 @@ ExitCode run_models(const DeployServices& services, const Console& console, cons
 
 // The support file as the window program writes it; the run is this one, so no installation is in
 // its summary.
-ExitCode run_export_support(const ExportSupportCommand& command, const DeployServices& services,
-                            const Console& console, const runtime::RunSession& session)
+ExitCode run_export_support(const ExportSupportCommand& command, const DeployServices& services, const Console& console,
+                            const runtime::RunSession& session)
 {
     console.line(std::string(support::EXPORT_STATUS));
     runtime::log_info(support::EXPORT_STATUS);

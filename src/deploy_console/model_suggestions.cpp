@@ -38,8 +38,8 @@ std::vector<std::string> closest_models(std::string_view name, const std::vector
     std::vector<std::tuple<bool, std::size_t, std::size_t>> ranked;
     for (std::size_t i = 0; i < models.size(); ++i) {
         const std::string model = text::to_lower(models[i]);
-        const bool related = !wanted.empty() &&
-                             (model.find(wanted) != std::string::npos || wanted.find(model) != std::string::npos);
+        const bool related =
+            !wanted.empty() && (model.find(wanted) != std::string::npos || wanted.find(model) != std::string::npos);
         ranked.emplace_back(!related, edit_distance(wanted_points, text::to_u32(model)), i);
     }
     std::sort(ranked.begin(), ranked.end());

@@ -1,7 +1,7 @@
 #include "deploy_console/printer_list.h"
 
-#include <optional>
 #include <toml++/toml.h>
+#include <optional>
 
 namespace deploy {
 
@@ -37,15 +37,24 @@ std::variant<InstallCommand, PrinterListError> read_printer(const toml::table& t
             return std::nullopt;
         };
         std::optional<PrinterListError> error;
-        if (name == "name") error = text(command.name, &has_name);
-        else if (name == "host") error = text(command.host, &has_host);
-        else if (name == "model") error = text(command.model, &has_model);
-        else if (name == "protocol") error = text(command.protocol, nullptr);
-        else if (name == "queue") error = text(command.queue, nullptr);
-        else if (name == "default") error = flag(command.set_default);
-        else if (name == "test_page") error = flag(command.test_page);
-        else if (name == "require_answer") error = flag(command.require_answer);
-        else error = PrinterListError{prefix + "unknown key '" + name + "'."};
+        if (name == "name")
+            error = text(command.name, &has_name);
+        else if (name == "host")
+            error = text(command.host, &has_host);
+        else if (name == "model")
+            error = text(command.model, &has_model);
+        else if (name == "protocol")
+            error = text(command.protocol, nullptr);
+        else if (name == "queue")
+            error = text(command.queue, nullptr);
+        else if (name == "default")
+            error = flag(command.set_default);
+        else if (name == "test_page")
+            error = flag(command.test_page);
+        else if (name == "require_answer")
+            error = flag(command.require_answer);
+        else
+            error = PrinterListError{prefix + "unknown key '" + name + "'."};
         if (error) return *error;
     }
     if (!has_name) return PrinterListError{where + "'name' is missing."};
@@ -57,7 +66,7 @@ std::variant<InstallCommand, PrinterListError> read_printer(const toml::table& t
 }  // namespace
 
 std::variant<std::vector<InstallCommand>, PrinterListError> parse_printer_list(std::string_view text,
-                                                                              std::string_view source_name)
+                                                                               std::string_view source_name)
 {
     if (text.size() > MAX_PRINTER_LIST_BYTES) {
         return PrinterListError{std::string(source_name) + ": larger than 1 MiB; not a printer list."};

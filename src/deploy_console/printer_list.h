@@ -32,6 +32,6 @@ struct PrinterListError {
 // text gives one: a syntax error, a key that is not one of the options (a typo must not silently
 // drop a setting), a value of the wrong type, a missing name, host or model, or no printer at all.
 std::variant<std::vector<InstallCommand>, PrinterListError> parse_printer_list(std::string_view text,
-                                                                              std::string_view source_name);
+                                                                               std::string_view source_name);
 
 }  // namespace deploy

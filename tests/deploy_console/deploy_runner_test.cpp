@@ -97,8 +97,9 @@ TEST(DeployRunner, InstallsWithOneLinePerStepAndLogsWhoWroteTheLog)
     DeployRun run;
     EXPECT_EQ(run.run(INSTALL), 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.starts_with("Preparing drivers...\nChecking 127.0.0.1...\n"
-                                    "Checking whether printer already exists...\n"))
+    EXPECT_TRUE(
+        run.out.starts_with("Preparing drivers...\nChecking 127.0.0.1...\n"
+                            "Checking whether printer already exists...\n"))
         << run.out;
     EXPECT_NE(run.out.find("\nFinal verification...\nPrinter 'Front Desk' installed successfully."), std::string::npos);
     ASSERT_EQ(sim.state().printers().size(), 1u);
@@ -124,12 +125,17 @@ TEST(DeployRunner, EachRefusalBeforeThePrintSystemHasItsCode)
          "Administrator rights are required"},
         {"package unusable", INSTALL, [](DeployRun& r) { r.package_error = "The driver package is missing."; },
          ExitCode::package_unusable, "Failed to prepare drivers: The driver package is missing."},
-        {"unknown model", {"install", "--name", "A", "--host", "h", "--model", "zorvane mono"}, nothing,
+        {"unknown model",
+         {"install", "--name", "A", "--host", "h", "--model", "zorvane mono"},
+         nothing,
          ExitCode::unknown_model,
          "The model 'zorvane mono' is not in the driver package. Closest models:\n  Zorvane Mono 5\n  Other Model\n"},
         {"protocol", install_with({"--protocol", "IPP"}), nothing, ExitCode::validation,
          "The protocol must be LPR or RAW."},
-        {"bad name", {"install", "--name", "A/B", "--host", "h", "--model", MODEL}, nothing, ExitCode::validation,
+        {"bad name",
+         {"install", "--name", "A/B", "--host", "h", "--model", MODEL},
+         nothing,
+         ExitCode::validation,
          "Printer name contains invalid characters"},
         {"no answer, required", install_with({"--require-answer"}), [](DeployRun& r) { r.answers = false; },
          ExitCode::no_answer, "The printer at 127.0.0.1 did not answer on port 515 (connection refused)."},

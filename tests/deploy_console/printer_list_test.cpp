@@ -29,7 +29,7 @@ queue = "q"
 test_page = true
 require_answer = true
 )",
-                                                 "floor2.toml");
+                                                   "floor2.toml");
     ASSERT_TRUE(std::holds_alternative<std::vector<InstallCommand>>(parsed))
         << std::get<PrinterListError>(parsed).message;
     const auto& printers = std::get<std::vector<InstallCommand>>(parsed);
