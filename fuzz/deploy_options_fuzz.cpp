@@ -34,6 +34,7 @@ std::vector<std::string> rendered(const deploy::InstallCommand& c)
     if (c.set_default) out.push_back("--default");
     if (c.test_page) out.push_back("--test-page");
     if (c.require_answer) out.push_back("--require-answer");
+    if (c.if_exists == deploy::IfExists::keep) out.push_back("--if-exists=keep");
     return out;
 }
 
@@ -41,7 +42,7 @@ bool same(const deploy::InstallCommand& a, const deploy::InstallCommand& b)
 {
     return a.name == b.name && a.host == b.host && a.model == b.model && a.protocol == b.protocol &&
            a.queue == b.queue && a.set_default == b.set_default && a.test_page == b.test_page &&
-           a.require_answer == b.require_answer;
+           a.require_answer == b.require_answer && a.if_exists == b.if_exists;
 }
 
 }  // namespace

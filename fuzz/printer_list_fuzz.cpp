@@ -25,7 +25,8 @@ std::string rendered(const std::vector<deploy::InstallCommand>& printers)
                                    {"queue", c.queue},
                                    {"default", c.set_default},
                                    {"test_page", c.test_page},
-                                   {"require_answer", c.require_answer}});
+                                   {"require_answer", c.require_answer},
+                                   {"if_exists", c.if_exists == deploy::IfExists::keep ? "keep" : "fail"}});
     }
     std::ostringstream out;
     out << toml::table{{"printer", list}};
@@ -36,7 +37,7 @@ bool same(const deploy::InstallCommand& a, const deploy::InstallCommand& b)
 {
     return a.name == b.name && a.host == b.host && a.model == b.model && a.protocol == b.protocol &&
            a.queue == b.queue && a.set_default == b.set_default && a.test_page == b.test_page &&
-           a.require_answer == b.require_answer;
+           a.require_answer == b.require_answer && a.if_exists == b.if_exists;
 }
 
 }  // namespace

@@ -65,6 +65,25 @@ std::string ps_single_quote(std::string_view value)
     return out;
 }
 
+std::string ps_literal(std::string_view value)
+{
+    std::string out(1, '\'');
+    out += ps_single_quote(value);
+    out += '\'';
+    return out;
+}
+
+std::string ps_name_pattern_literal(std::string_view value)
+{
+    std::string escaped;
+    escaped.reserve(value.size() + 4);
+    for (const char c : value) {
+        if (c == '`' || c == '*' || c == '?' || c == '[' || c == ']') escaped += '`';
+        escaped += c;
+    }
+    return ps_literal(escaped);
+}
+
 CommandResult run_powershell(std::string_view script, const RunOptions& options)
 {
     return run_process({"powershell.exe", "-NoProfile", "-ExecutionPolicy", "Bypass", "-EncodedCommand",

@@ -15,6 +15,13 @@ std::string encode_powershell(std::string_view script);
 // Doubles every character PowerShell takes for a single quote: U+0027, U+2018, U+2019, U+201A, U+201B.
 std::string ps_single_quote(std::string_view value);
 
+// A value as one verbatim PowerShell string literal: in single quotes, its quote characters doubled.
+std::string ps_literal(std::string_view value);
+
+// The Get-Printer* cmdlets take -Name as a wildcard pattern, so a printer named "Office [2]" would
+// never find itself and "A*" would find others; escaped with PowerShell's backtick it is one name.
+std::string ps_name_pattern_literal(std::string_view value);
+
 // powershell.exe -NoProfile -ExecutionPolicy Bypass -EncodedCommand <encoded script>
 CommandResult run_powershell(std::string_view script, const RunOptions& options = {});
 

@@ -20,8 +20,10 @@ constexpr std::array INSTALL_OPTIONS{
     OptionSpec{"--protocol", true},   OptionSpec{"--queue", true},
     OptionSpec{"--model", true},      OptionSpec{"--default", false},
     OptionSpec{"--test-page", false}, OptionSpec{"--require-answer", false},
-    OptionSpec{"--config", true},
+    OptionSpec{"--if-exists", true},  OptionSpec{"--config", true},
 };
+
+constexpr std::array CHECK_OPTIONS{OptionSpec{"--name", true}, OptionSpec{"--host", true}, OptionSpec{"--model", true}};
 
 constexpr std::array EXPORT_OPTIONS{OptionSpec{"--out", true}};
 
@@ -104,11 +106,34 @@ std::variant<Command, UsageError> parse_install(std::span<const std::string> arg
             command.test_page = true;
         } else if (option.name == "--require-answer") {
             command.require_answer = true;
+        } else if (option.name == "--if-exists") {
+            if (option.value == "keep") command.if_exists = IfExists::keep;
+            else if (option.value != "fail") return UsageError{"--if-exists takes fail or keep, not: " + option.value};
         }
     }
     if (!has_name) return UsageError{"install needs --name."};
     if (!has_host) return UsageError{"install needs --host."};
     if (!has_model) return UsageError{"install needs --model."};
+    return command;
+}
+
+std::variant<Command, UsageError> parse_check(std::span<const std::string> arguments)
+{
+    auto parsed = parse_options("check", arguments, CHECK_OPTIONS);
+    if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
+    CheckCommand command;
+    bool has_name = false;
+    for (const ParsedOption& option : std::get<std::vector<ParsedOption>>(parsed)) {
+        if (option.name == "--name") {
+            command.name = option.value;
+            has_name = true;
+        } else if (option.name == "--host") {
+            command.host = option.value;
+        } else {
+            command.model = option.value;
+        }
+    }
+    if (!has_name) return UsageError{"check needs --name."};
     return command;
 }
 
@@ -132,6 +157,7 @@ std::variant<Command, UsageError> parse_command_line(const std::vector<std::stri
         return ModelsCommand{};
     }
     if (word == "install") return parse_install(rest);
+    if (word == "check") return parse_check(rest);
     if (word == "export-support") {
         auto parsed = parse_options("export-support", rest, EXPORT_OPTIONS);
         if (auto* error = std::get_if<UsageError>(&parsed)) return *error;

@@ -9,6 +9,10 @@
 
 namespace deploy {
 
+// What `install` does when a printer of that name exists: refuse (the window's behaviour), or keep
+// it when it already is what the command asks for.
+enum class IfExists { fail, keep };
+
 struct InstallCommand {
     std::string name;
     std::string host;
@@ -18,6 +22,14 @@ struct InstallCommand {
     bool set_default = false;
     bool test_page = false;
     bool require_answer = false;
+    IfExists if_exists = IfExists::fail;
+};
+
+// `check`: whether the printer is there as a deployment installed it; a detection rule's question.
+struct CheckCommand {
+    std::string name;
+    std::optional<std::string> host;
+    std::optional<std::string> model;
 };
 
 // `install --config FILE`: the printers of a printer list, installed in order.
@@ -34,7 +46,8 @@ struct HelpCommand {};
 struct VersionCommand {};
 
 using Command =
-    std::variant<InstallCommand, InstallListCommand, ModelsCommand, ExportSupportCommand, HelpCommand, VersionCommand>;
+    std::variant<InstallCommand, InstallListCommand, CheckCommand, ModelsCommand, ExportSupportCommand, HelpCommand,
+                 VersionCommand>;
 
 struct UsageError {
     std::string message;

@@ -16,12 +16,14 @@
 #include "install/install_request.h"
 #include "install/install_summary.h"
 #include "install/print_commands.h"
+#include "install/printer_details.h"
 #include "runtime/admin_rights.h"
 #include "runtime/resource_path.h"
 #include "runtime/run_log.h"
 #include "runtime/run_session.h"
 #include "runtime/version.h"
 #include "support/export_messages.h"
+#include "text/ascii_case.h"
 #include "text/path_text.h"
 
 namespace deploy {
@@ -93,6 +95,58 @@ std::optional<ExitCode> check_printer_answers(const InstallCommand& command, con
     return std::nullopt;
 }
 
+bool same_host(std::string_view a, std::string_view b) { return text::ascii_upper(a) == text::ascii_upper(b); }
+
+// Whether an existing printer of the job's name is what the job would make: its port prints to the
+// job's host and its driver is the job's model.
+bool matches(const install::PrinterDetails& details, std::string_view host, std::string_view model)
+{
+    return same_host(details.port_host, host) && details.driver == model;
+}
+
+std::string details_text(const std::string& name, const install::PrinterDetails& details)
+{
+    return "Printer '" + name + "': driver '" + details.driver + "', port '" + details.port + "' (host '" +
+           details.port_host + "')";
+}
+
+// --if-exists keep: a printer that is already what the job asks for is left alone, and a second
+// run of one deployment changes nothing; one that differs is not touched either, and says so.
+std::optional<ExitCode> keep_existing(const install::InstallJob& job, const DeployServices& services,
+                                      const Console& console)
+{
+    const std::optional<install::PrinterDetails> existing = services.printer_details(job.printer_name);
+    if (!existing) return std::nullopt;
+    if (matches(*existing, job.host, job.model)) {
+        const std::string kept = details_text(job.printer_name, *existing) + " is installed already; nothing was changed.";
+        runtime::log_info(kept);
+        console.line(kept);
+        return ExitCode::success;
+    }
+    const std::string differs = details_text(job.printer_name, *existing) + " differs from the requested host '" +
+                                job.host + "' and driver '" + job.model + "'; nothing was changed.";
+    runtime::log_error(differs, std::runtime_error(differs));
+    console.error(differs);
+    return ExitCode::exists_differs;
+}
+
+// `check`: one line on standard output only when the printer is there as asked; a detection rule
+// takes any output as "installed".
+ExitCode run_check(const CheckCommand& command, const DeployServices& services, const Console& console)
+{
+    const std::optional<install::PrinterDetails> details = services.printer_details(command.name);
+    const bool found = details && (!command.host || same_host(details->port_host, *command.host)) &&
+                       (!command.model || details->driver == *command.model);
+    if (!found) {
+        runtime::log_info("Check: printer '" + command.name + "' not found as asked.");
+        return ExitCode::not_found;
+    }
+    const std::string text = details_text(command.name, *details) + " is installed.";
+    runtime::log_info("Check: " + text);
+    console.line(text);
+    return ExitCode::success;
+}
+
 // One printer, the package already prepared.
 ExitCode install_one(const InstallCommand& command, const drivers::PreparationResult& package,
                      const DeployServices& services, const Console& console, const runtime::RunSession& session)
@@ -120,6 +174,9 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
         return ExitCode::validation;
     }
     const install::InstallJob& job = std::get<install::InstallJob>(request);
+    if (command.if_exists == IfExists::keep) {
+        if (const std::optional<ExitCode> kept = keep_existing(job, services, console)) return *kept;
+    }
     if (const std::optional<ExitCode> refused = check_printer_answers(command, job, services, console)) return *refused;
 
     std::string last_status;
@@ -257,6 +314,7 @@ DeployServices system_deploy_services()
         .check_reachability = [](const std::string& host, int port) { return install::check_reachability(host, port); },
         .run_installation = install::run_installation,
         .print_test_page = [](const std::string& printer_name) { install::print_test_page(printer_name); },
+        .printer_details = [](const std::string& printer_name) { return install::printer_details(printer_name); },
         .create_support_bundle = support::create_support_bundle,
         .resource_path = runtime::resource_path,
         .write = platform::write_standard_stream,
@@ -285,8 +343,12 @@ int run_deploy(const std::vector<std::string>& arguments, const DeployServices& 
         console.error("Administrator rights are required: run this from an elevated prompt or as SYSTEM.");
         return exit_status(ExitCode::not_elevated);
     }
-    std::optional<platform::InstallationLock> lock = services.acquire_lock();
-    if (!lock) {
+    // Only an installation changes the print system; a detection rule must never be told "busy".
+    std::optional<platform::InstallationLock> lock;
+    const bool changes_print_system =
+        std::holds_alternative<InstallCommand>(command) || std::holds_alternative<InstallListCommand>(command);
+    if (changes_print_system) lock = services.acquire_lock();
+    if (changes_print_system && !lock) {
         console.error("Another printer installation is running on this computer; try again when it has ended.");
         return exit_status(ExitCode::another_installation);
     }
@@ -308,6 +370,8 @@ int run_deploy(const std::vector<std::string>& arguments, const DeployServices& 
             const ExitCode* refused = std::get_if<ExitCode>(&printers);
             code = refused ? *refused
                            : install_all(std::get<std::vector<InstallCommand>>(printers), services, console, *session);
+        } else if (const auto* check = std::get_if<CheckCommand>(&command)) {
+            code = run_check(*check, services, console);
         } else if (const auto* export_command = std::get_if<ExportSupportCommand>(&command)) {
             code = run_export_support(*export_command, services, console, *session);
         } else {

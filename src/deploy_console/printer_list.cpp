@@ -1,7 +1,9 @@
 #include "deploy_console/printer_list.h"
 
 #include <toml++/toml.h>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace deploy {
 
@@ -9,8 +11,10 @@ namespace {
 
 std::string at_line(std::string_view source_name, const toml::source_region& where)
 {
-    return std::string(source_name) + (where.begin.line > 0 ? ":" + std::to_string(where.begin.line) : std::string()) +
-           ": ";
+    std::string out(source_name);
+    if (where.begin.line > 0) out += ":" + std::to_string(where.begin.line);
+    out += ": ";
+    return out;
 }
 
 // One [[printer]] table as the install command it stands for, or why it is not one.
@@ -36,25 +40,29 @@ std::variant<InstallCommand, PrinterListError> read_printer(const toml::table& t
             field = *value;
             return std::nullopt;
         };
-        std::optional<PrinterListError> error;
-        if (name == "name")
-            error = text(command.name, &has_name);
-        else if (name == "host")
-            error = text(command.host, &has_host);
-        else if (name == "model")
-            error = text(command.model, &has_model);
-        else if (name == "protocol")
-            error = text(command.protocol, nullptr);
-        else if (name == "queue")
-            error = text(command.queue, nullptr);
-        else if (name == "default")
-            error = flag(command.set_default);
-        else if (name == "test_page")
-            error = flag(command.test_page);
-        else if (name == "require_answer")
-            error = flag(command.require_answer);
-        else
-            error = PrinterListError{prefix + "unknown key '" + name + "'."};
+        const auto mode = [&]() -> std::optional<PrinterListError> {
+            std::string value;
+            if (auto wrong = text(value, nullptr)) return wrong;
+            if (value == "keep") command.if_exists = IfExists::keep;
+            else if (value != "fail") return PrinterListError{prefix + "'if_exists' must be \"fail\" or \"keep\"."};
+            return std::nullopt;
+        };
+        // One handler per key; anything else is a typo that must not silently drop a setting.
+        const std::pair<std::string_view, std::function<std::optional<PrinterListError>()>> handlers[] = {
+            {"name", [&] { return text(command.name, &has_name); }},
+            {"host", [&] { return text(command.host, &has_host); }},
+            {"model", [&] { return text(command.model, &has_model); }},
+            {"protocol", [&] { return text(command.protocol, nullptr); }},
+            {"queue", [&] { return text(command.queue, nullptr); }},
+            {"default", [&] { return flag(command.set_default); }},
+            {"test_page", [&] { return flag(command.test_page); }},
+            {"require_answer", [&] { return flag(command.require_answer); }},
+            {"if_exists", mode},
+        };
+        std::optional<PrinterListError> error = PrinterListError{prefix + "unknown key '" + name + "'."};
+        for (const auto& [key_name, handle] : handlers) {
+            if (key_name == name) error = handle();
+        }
         if (error) return *error;
     }
     if (!has_name) return PrinterListError{where + "'name' is missing."};

@@ -10,6 +10,7 @@
 //   protocol = "LPR"        # optional, LPR or RAW
 //   queue = "lp1"           # optional
 //   default = true          # optional switches: default, test_page, require_answer
+//   if_exists = "keep"      # optional, "fail" or "keep"
 
 #include <cstddef>
 #include <string>

@@ -10,27 +10,8 @@
 namespace install {
 namespace {
 
-// A value as one verbatim PowerShell string literal.
-std::string literal(std::string_view value)
-{
-    std::string out(1, '\'');
-    out += commands::ps_single_quote(value);
-    out += '\'';
-    return out;
-}
-
-// The Get-Printer* cmdlets take -Name as a wildcard pattern, so a printer named "Office [2]" would
-// never find itself and "A*" would find others; escaped with PowerShell's backtick it is one name.
-std::string name_pattern_literal(std::string_view value)
-{
-    std::string escaped;
-    escaped.reserve(value.size() + 4);
-    for (const char c : value) {
-        if (c == '`' || c == '*' || c == '?' || c == '[' || c == ']') escaped += '`';
-        escaped += c;
-    }
-    return literal(escaped);
-}
+std::string literal(std::string_view value) { return commands::ps_literal(value); }
+std::string name_pattern_literal(std::string_view value) { return commands::ps_name_pattern_literal(value); }
 
 bool exit_code_zero(const std::string& script)
 {

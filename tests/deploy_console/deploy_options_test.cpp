@@ -38,6 +38,9 @@ TEST(DeployOptions, InstallTakesBothValueFormsAndKeepsDefaults)
     EXPECT_EQ(full.queue, "");
     EXPECT_EQ(full.name, " x ");
     EXPECT_TRUE(full.set_default && full.test_page && full.require_answer);
+    EXPECT_EQ(full.if_exists, deploy::IfExists::fail);
+    EXPECT_EQ(install_of({"install", "--name=n", "--host=h", "--model=m", "--if-exists=keep"}).if_exists,
+              deploy::IfExists::keep);
 }
 
 TEST(DeployOptions, CommandsWithoutOptions)
@@ -53,6 +56,7 @@ TEST(DeployOptions, CommandsWithoutOptions)
     EXPECT_TRUE(is({"/?"}, deploy::HelpCommand{}));
     EXPECT_TRUE(is({"--version"}, deploy::VersionCommand{}));
     EXPECT_TRUE(is({"install", "--config=p.toml"}, deploy::InstallListCommand{}));
+    EXPECT_TRUE(is({"check", "--name", "n"}, deploy::CheckCommand{}));
 }
 
 TEST(DeployOptions, RefusalsSayWhatIsWrong)
@@ -79,6 +83,9 @@ TEST(DeployOptions, RefusalsSayWhatIsWrong)
         {{"install", "--default=yes"}, "Option --default takes no value."},
         {{"install", "--config", "p.toml", "--default"}, "install --config takes no other option."},
         {{"export-support"}, "export-support needs --out."},
+        {{"check", "--host", "h"}, "check needs --name."},
+        {{"check", "--name", "a", "--default"}, "Unknown option for check: --default"},
+        {{"install", "--if-exists", "replace"}, "--if-exists takes fail or keep, not: replace"},
         {{"export-support", "--name", "x"}, "Unknown option for export-support: --name"},
     };
     for (const Case& c : cases) {

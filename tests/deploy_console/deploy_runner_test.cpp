@@ -253,6 +253,62 @@ TEST(DeployRunner, ExportSupportWritesTheSupportFileOrSaysWhyNot)
     EXPECT_TRUE(refused.err.starts_with("Failed to export support file: ")) << refused.err;
 }
 
+TEST(DeployRunner, CheckSaysOneLineOnlyWhenThePrinterIsThereAsAsked)
+{
+    const SimulatedPrintSystem sim;
+    DeployRun install;
+    ASSERT_EQ(install.run(INSTALL), 0) << install.err;
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {{"check", "--name", "Front Desk"}, 0},
+        {{"check", "--name", "front desk", "--host", "127.0.0.1", "--model", MODEL}, 0},
+        {{"check", "--name", "Front Desk", "--host", "10.0.0.9"}, 9},
+        {{"check", "--name", "Front Desk", "--model", "Other Model"}, 9},
+        {{"check", "--name", "Back Office"}, 9},
+    };
+    for (const Case& c : cases) {
+        DeployRun run;
+        run.admin = true;
+        EXPECT_EQ(run.run(c.arguments), c.code) << c.arguments.back();
+        // A detection rule takes any output for "installed".
+        EXPECT_EQ(run.out.empty(), c.code != 0) << run.out;
+    }
+    DeployRun found;
+    found.run({"check", "--name", "Front Desk"});
+    EXPECT_EQ(found.out, "Printer 'Front Desk': driver '" + MODEL + "', port '127.0.0.1' (host '127.0.0.1') is installed.\n");
+
+    // A check never waits for an installation's lock.
+    DeployRun during;
+    const auto held = platform::InstallationLock::try_acquire(during.lock_name());
+    EXPECT_EQ(during.run({"check", "--name", "Front Desk"}), 0);
+}
+
+TEST(DeployRunner, KeepLeavesTheSamePrinterAloneAndRefusesADifferentOne)
+{
+    const SimulatedPrintSystem sim;
+    DeployRun first;
+    ASSERT_EQ(first.run(install_with({"--if-exists", "keep"})), 0) << first.err;
+    const std::size_t commands_after_first = sim.state().journal().size();
+
+    DeployRun again;
+    EXPECT_EQ(again.run(install_with({"--if-exists", "keep"})), 0) << again.err;
+    EXPECT_NE(again.out.find("is installed already; nothing was changed."), std::string::npos) << again.out;
+    // One query, and nothing that changes the print system.
+    const auto journal = sim.state().journal();
+    ASSERT_EQ(journal.size(), commands_after_first + 1);
+    EXPECT_EQ(journal.back().command, "Get-Printer-Details");
+
+    DeployRun other_host;
+    EXPECT_EQ(other_host.run({"install", "--name", "Front Desk", "--host", "10.0.0.9", "--model", MODEL, "--if-exists",
+                              "keep"}),
+              deploy::exit_status(ExitCode::exists_differs));
+    EXPECT_NE(other_host.err.find("differs from the requested host '10.0.0.9'"), std::string::npos) << other_host.err;
+    EXPECT_EQ(sim.state().printers().size(), 1u);
+}
+
 TEST(DeployRunner, ModelsListsThePackageAndHelpListsEveryExitCode)
 {
     const SimulatedPrintSystem sim;

@@ -28,6 +28,7 @@ protocol = "RAW"
 queue = "q"
 test_page = true
 require_answer = true
+if_exists = "keep"
 )",
                                                    "floor2.toml");
     ASSERT_TRUE(std::holds_alternative<std::vector<InstallCommand>>(parsed))
@@ -44,6 +45,8 @@ require_answer = true
     EXPECT_EQ(printers[1].queue, "q");
     EXPECT_TRUE(printers[1].test_page && printers[1].require_answer);
     EXPECT_FALSE(printers[1].set_default);
+    EXPECT_EQ(printers[0].if_exists, deploy::IfExists::fail);
+    EXPECT_EQ(printers[1].if_exists, deploy::IfExists::keep);
 }
 
 TEST(PrinterList, RefusalsNameTheFileTheLineAndTheProblem)
@@ -60,6 +63,8 @@ TEST(PrinterList, RefusalsNameTheFileTheLineAndTheProblem)
         {"[[printer]]\nname = \"A\"\nmodel = \"M\"\n", "p.toml: printer 1: 'host' is missing."},
         {"[[printer]]\n" + ok + "default = \"yes\"\n", "p.toml:5: printer 1: 'default' must be true or false."},
         {"[[printer]]\nname = 5\nhost = \"h\"\nmodel = \"M\"\n", "p.toml:2: printer 1: 'name' must be a string."},
+        {"[[printer]]\n" + ok + "if_exists = \"replace\"\n",
+         "p.toml:5: printer 1: 'if_exists' must be \"fail\" or \"keep\"."},
         {"title = \"x\"\n", "p.toml:1: unknown key 'title'; each printer is a [[printer]] table."},
         {"printer = \"x\"\n", "p.toml:1: 'printer' must be [[printer]] tables."},
         // A key given twice is TOML's own error, with its line.

@@ -1,5 +1,6 @@
 #include "encoded_command.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "text/utf8.h"
@@ -44,6 +45,21 @@ std::optional<std::vector<unsigned char>> decode_base64(std::string_view s)
 }
 
 }  // namespace
+
+std::string encode_base64(std::string_view bytes)
+{
+    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        unsigned value = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            value = (value << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
+        }
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? ALPHABET[(value >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return out;
+}
 
 std::optional<std::string> decode_base64_utf8(std::string_view base64)
 {

@@ -11,6 +11,9 @@ namespace printsim {
 // a multiple of four, no blanks, unused bits zero) of well-formed UTF-16LE.
 std::optional<std::string> decode_encoded_command(std::string_view base64);
 
+// Strict Base64 of the bytes: how the printer details query hands its values back.
+std::string encode_base64(std::string_view bytes);
+
 // The bytes of strict Base64 as a string (the stub module's values: UTF-8), or nothing.
 std::optional<std::string> decode_base64_utf8(std::string_view base64);
 

@@ -22,6 +22,7 @@ const std::vector<std::string> EXPECTED_OPTIONS{"-NoProfile", "-ExecutionPolicy"
 std::string failing_cmdlet(const RecognisedScript& s)
 {
     switch (s.kind) {
+    case ScriptKind::PRINTER_DETAILS: return "Get-Printer";
     case ScriptKind::LIST_SPOOLER: return "Get-Service";
     case ScriptKind::LIST_PRINTERS: return "Get-Printer";
     case ScriptKind::LIST_DRIVERS: return "Get-PrinterDriver";
@@ -41,6 +42,7 @@ CommandCall call_for(const RecognisedScript& s, const std::string& script)
         case ScriptKind::PORT_EXISTS: return port_exists(state, v[0]);
         case ScriptKind::DRIVER_EXISTS: return driver_exists(state, v[0]);
         case ScriptKind::PRINTER_EXISTS: return printer_exists(state, v[0]);
+        case ScriptKind::PRINTER_DETAILS: return printer_details(state, v[0]);
         case ScriptKind::ADD_LPR_PORT: return add_lpr_port(state, script, v[0], v[1], v[2]);
         case ScriptKind::ADD_TCP_PORT: return add_tcp_port(state, script, v[0], v[1], v[2]);
         case ScriptKind::ADD_DRIVER: return add_printer_driver(state, script, v[0]);

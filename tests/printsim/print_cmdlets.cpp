@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encoded_command.h"
 #include "object_names.h"
 #include "powershell_errors.h"
 
@@ -55,6 +56,24 @@ Outcome printer_exists(State& state, std::string_view pattern)
         else found = true;
     }
     return exists(found);
+}
+
+Outcome printer_details(State& state, std::string_view pattern)
+{
+    for (Printer& p : state.printers) {
+        if (!wildcard_match(pattern, p.name)) continue;
+        if (p.hidden_for_tests > 0) {
+            --p.hidden_for_tests;
+            continue;
+        }
+        const Port* port = find_named(state.ports, p.port);
+        std::string out;
+        for (const std::string& value : {p.driver, p.port, port ? port->host : std::string()}) {
+            out += encode_base64(value) + "\r\n";
+        }
+        return {0, out, {}};
+    }
+    return {3, {}, {}};
 }
 
 Outcome add_lpr_port(State& state, std::string_view script, const std::string& name, const std::string& host,

@@ -16,6 +16,11 @@ Outcome port_exists(State& state, std::string_view pattern);
 Outcome driver_exists(State& state, std::string_view pattern);
 Outcome printer_exists(State& state, std::string_view pattern);
 
+// The printer details query: the first printer the pattern matches (a hidden one counts a miss, as
+// for the existence test), its driver, port and the port's host, each a line of Base64 of its UTF-8
+// bytes; exit code 3 and nothing written when there is none.
+Outcome printer_details(State& state, std::string_view pattern);
+
 // Refused when a port of that name exists.
 Outcome add_lpr_port(State& state, std::string_view script, const std::string& name, const std::string& host,
                      const std::string& queue);

@@ -82,7 +82,7 @@ struct RegistryImport {
 inline const std::vector<std::string>& fault_commands()
 {
     static const std::vector<std::string> names{
-        "Get-PrinterPort",  "Get-PrinterDriver",      "Get-Printer",          "Add-PrinterPort",
+        "Get-PrinterPort",  "Get-PrinterDriver",      "Get-Printer",          "Get-Printer-Details", "Add-PrinterPort",
         "Add-PrinterDriver", "Add-Printer",           "Restart",              "Get-Service-List",
         "Get-Printer-List", "Get-PrinterDriver-List", "Get-PrinterPort-List", "pnputil",
         "printui-ia",       "printui-xs",             "printui-e",            "printui-k",

@@ -30,6 +30,13 @@ const std::vector<Pattern>& patterns()
          {"if (Get-PrinterDriver -Name '", QUOTED, "' -ErrorAction SilentlyContinue) { exit 0 } else { exit 1 }"}},
         {ScriptKind::PRINTER_EXISTS, "Get-Printer",
          {"if (Get-Printer -Name '", QUOTED, "' -ErrorAction SilentlyContinue) { exit 0 } else { exit 1 }"}},
+        {ScriptKind::PRINTER_DETAILS, "Get-Printer-Details",
+         {"$p = Get-Printer -Name '", QUOTED,
+          "' -ErrorAction SilentlyContinue; if (-not $p) { exit 3 }; $h = ''; "
+          "$port = Get-PrinterPort | Where-Object { $_.Name -eq $p.PortName }; "
+          "if ($port) { $h = $port.PrinterHostAddress }; "
+          "foreach ($v in @($p.DriverName, $p.PortName, $h)) "
+          "{ [Convert]::ToBase64String([Text.Encoding]::UTF8.GetBytes([string]$v)) }"}},
         {ScriptKind::ADD_LPR_PORT, "Add-PrinterPort",
          {"Add-PrinterPort -Name '", QUOTED, "' -LprHostAddress '", QUOTED, "' -LprQueueName '", QUOTED,
           "' -LprByteCounting -ErrorAction Stop"}},

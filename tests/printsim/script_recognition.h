@@ -13,6 +13,7 @@ enum class ScriptKind {
     PORT_EXISTS,
     DRIVER_EXISTS,
     PRINTER_EXISTS,
+    PRINTER_DETAILS,
     ADD_LPR_PORT,
     ADD_TCP_PORT,
     ADD_DRIVER,

@@ -10,6 +10,7 @@
 #include "commands/install_error.h"
 #include "commands/powershell.h"
 #include "install/print_commands.h"
+#include "install/printer_details.h"
 #include "printsim/printsim_fixture.h"
 #include "real_powershell_run.h"
 #include "support/printer_snapshot.h"
@@ -103,6 +104,23 @@ std::vector<Row> rows()
             return existence_row(v, "Get-PrinterDriver", install::driver_exists, [](const SimulatedPrintSystem& s, const std::string& n) {
                 s.state().add_driver({.name = n, .registered = true});
             });
+        });
+        out.emplace_back("printer details: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) {
+                sim.state().add_port({.name = "decoy-port", .kind = "TCP", .host = "decoy-host", .port_number = 9100});
+                sim.state().add_printer({.name = v.decoy, .driver = "decoy-driver", .port = "decoy-port"});
+                if (install::printer_details(v.text)) return "found '" + v.decoy + "' for its own name";
+            }
+            sim.state().add_port({.name = v.text + "-port", .kind = "LPR", .host = v.text + "-host", .queue = "q",
+                                  .byte_counting = true, .port_number = 515});
+            sim.state().add_printer({.name = v.text, .driver = v.text + "-driver", .port = v.text + "-port"});
+            const std::optional<install::PrinterDetails> details = install::printer_details(v.text);
+            if (!details) return std::string("did not find itself");
+            return expect(details->driver == v.text + "-driver" && details->port == v.text + "-port" &&
+                              details->port_host == v.text + "-host",
+                          "driver '" + details->driver + "', port '" + details->port + "', host '" +
+                              details->port_host + "'");
         });
         out.emplace_back("Add-PrinterPort LPR: " + v.label, [v] {
             const SimulatedPrintSystem sim;

@@ -1,0 +1,55 @@
+#include "install/printer_details.h"
+
+#include <vector>
+
+#include "commands/install_error.h"
+#include "commands/powershell.h"
+#include "text/base64.h"
+
+namespace install {
+
+namespace {
+
+// The script's own exit code for "no such printer": 1 is what PowerShell gives any failure.
+constexpr int NO_SUCH_PRINTER = 3;
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string printer_details_script(std::string_view printer_name)
+{
+    return "$p = Get-Printer -Name " + commands::ps_name_pattern_literal(printer_name) +
+           " -ErrorAction SilentlyContinue; if (-not $p) { exit 3 }; $h = ''; "
+           "$port = Get-PrinterPort | Where-Object { $_.Name -eq $p.PortName }; "
+           "if ($port) { $h = $port.PrinterHostAddress }; "
+           "foreach ($v in @($p.DriverName, $p.PortName, $h)) "
+           "{ [Convert]::ToBase64String([Text.Encoding]::UTF8.GetBytes([string]$v)) }";
+}
+
+std::optional<PrinterDetails> printer_details(std::string_view printer_name)
+{
+    const commands::CommandResult result =
+        commands::run_powershell(printer_details_script(printer_name), {.ok_returncodes = {0, NO_SUCH_PRINTER}});
+    if (result.returncode == NO_SUCH_PRINTER) return std::nullopt;
+    std::vector<std::optional<std::string>> values;
+    for (const std::string& line : lines_of(result.stdout_text)) values.push_back(text::decode_base64(line));
+    if (values.size() != 3 || !values[0] || !values[1] || !values[2]) {
+        throw commands::InstallError("The print system's answer about printer '" + std::string(printer_name) +
+                                     "' could not be read:\n" + result.stdout_text);
+    }
+    return PrinterDetails{*values[0], *values[1], *values[2]};
+}
+
+}  // namespace install

@@ -1,0 +1,26 @@
+#pragma once
+// What the print system says of an existing printer: enough to tell whether it is the one a
+// deployment would install (its driver, and the host its port prints to).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace install {
+
+struct PrinterDetails {
+    std::string driver;
+    std::string port;
+    std::string port_host;  // empty when the port is not a TCP/IP port or is gone
+};
+
+// Nothing when no printer has that name (the name is matched as itself, never as a pattern).
+// Throws an InstallError when PowerShell fails or answers in a shape it never gives.
+std::optional<PrinterDetails> printer_details(std::string_view printer_name);
+
+// The script printer_details runs. Values come back as Base64 of their UTF-8 bytes, one a line:
+// PowerShell writes to a pipe in the console's code page, which holds few of the characters a
+// driver or host name may have.
+std::string printer_details_script(std::string_view printer_name);
+
+}  // namespace install

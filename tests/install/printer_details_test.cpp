@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "commands/install_error.h"
+#include "install/printer_details.h"
+#include "printsim/printsim_fixture.h"
+
+namespace {
+
+using testing_support::SimulatedPrintSystem;
+
+TEST(PrinterDetails, TellsDriverPortAndHostOfThePrinterOfThatNameOnly)
+{
+    const SimulatedPrintSystem sim;
+    EXPECT_FALSE(install::printer_details("Front Desk"));
+
+    sim.state().add_port({.name = "10.0.0.5",
+                          .kind = "LPR",
+                          .host = "10.0.0.5",
+                          .queue = "lp1",
+                          .byte_counting = true,
+                          .port_number = 515});
+    sim.state().add_printer({.name = "Front Desk 2", .driver = "Other", .port = "10.0.0.5"});
+    sim.state().add_printer({.name = "Büro [2]", .driver = "Zorvane Mono 5", .port = "10.0.0.5"});
+    sim.state().add_printer({.name = "Orphan", .driver = "Zorvane Mono 5", .port = "gone"});
+
+    EXPECT_FALSE(install::printer_details("Front Desk"));     // not a prefix match
+    const auto found = install::printer_details("büro [2]");  // letter case aside, itself, not a pattern
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->driver, "Zorvane Mono 5");
+    EXPECT_EQ(found->port, "10.0.0.5");
+    EXPECT_EQ(found->port_host, "10.0.0.5");
+    const auto orphan = install::printer_details("Orphan");
+    ASSERT_TRUE(orphan);
+    EXPECT_EQ(orphan->port_host, "");
+}
+
+TEST(PrinterDetails, APowerShellFailureIsAnInstallError)
+{
+    const SimulatedPrintSystem sim;
+    sim.state().add_fault(printsim::exit_fault("Get-Printer-Details", 1, "The RPC server is unavailable."));
+    EXPECT_THROW(install::printer_details("Front Desk"), commands::InstallError);
+}
+
+}  // namespace
