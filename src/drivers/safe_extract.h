@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "drivers/file_close_pool.h"
+
 namespace drivers {
 
 // Extracts every member of `archive` into `destination` (created if missing), keeping the stored
@@ -18,7 +20,10 @@ namespace drivers {
 // never replaced and no link is ever created. A package beyond the limits of package_limits.h is
 // refused (commands::InstallError) the same way, before any file is written. A damaged archive or
 // member (bad CRC, more or fewer bytes than declared) fails with drivers::ZipError; members already
-// written then stay.
-void extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination);
+// written then stay. Files are closed on threads of their own (file_close_pool.h) with `closer`;
+// when the call returns, every file written is closed, and a failed close has ended it with the
+// file system's error for that file.
+void extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                 const FileCloser& closer = close_now);
 
 }  // namespace drivers
