@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -19,6 +20,15 @@ namespace {
 
 // zlib's default level; libdeflate's level 6 compresses about as well in half the time.
 constexpr int COMPRESSION_LEVEL = 6;
+// The sample that decides whether a chunk is worth that level: a few slices across the chunk at
+// libdeflate's fastest level, 1/16 of the chunk in all. Slices of 16 KiB keep the cost of each
+// block's code tables (some 100 bytes) out of the estimate.
+constexpr int SAMPLE_LEVEL = 1;
+constexpr std::size_t SAMPLE_SLICES = 4;
+constexpr std::size_t SAMPLE_SLICE_SIZE = 16u << 10;
+// A chunk whose sample shrinks by less than 1/100 is stored: level 6 spends 20 to 30 ms of CPU on
+// a megabyte of compressed data (a package of compressed files is mostly that) to save a few KiB.
+constexpr std::size_t WORTHWHILE_SAVING_DIVISOR = 100;
 // One chunk more than threads, so that a thread never idles while the stream is handed on.
 constexpr std::size_t CHUNKS_IN_FLIGHT = ParallelDeflater::THREAD_COUNT + 1;
 
@@ -26,6 +36,34 @@ struct CompressorFreer {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFreer>;
+
+Compressor new_compressor(int level)
+{
+    Compressor compressor(libdeflate_alloc_compressor(level));
+    if (!compressor) throw std::runtime_error("Cannot start Deflate compression");
+    return compressor;
+}
+
+// Whether level 6 would shrink the chunk by a worthwhile share, judged from slices at its start,
+// its end and evenly between. Level 1 finds a little less than level 6 does, so a chunk that
+// level 6 shrinks by a bit more than the threshold may be stored: a loss of a few KiB at most.
+bool worth_compressing(std::span<const char> input)
+{
+    if (input.size() <= SAMPLE_SLICES * SAMPLE_SLICE_SIZE) return true;  // small: the sample would be all
+    const Compressor sampler = new_compressor(SAMPLE_LEVEL);
+    std::array<char, SAMPLE_SLICE_SIZE> out;
+    std::size_t sampled = 0;
+    std::size_t saved = 0;
+    for (std::size_t i = 0; i < SAMPLE_SLICES; ++i) {
+        const std::size_t start = (input.size() - SAMPLE_SLICE_SIZE) * i / (SAMPLE_SLICES - 1);
+        // 0 when the slice does not fit in its own size: nothing saved.
+        const std::size_t produced = libdeflate_deflate_compress(sampler.get(), input.data() + start,
+                                                                 SAMPLE_SLICE_SIZE, out.data(), out.size());
+        sampled += SAMPLE_SLICE_SIZE;
+        if (produced != 0) saved += SAMPLE_SLICE_SIZE - produced;
+    }
+    return saved * WORTHWHILE_SAVING_DIVISOR >= sampled;
+}
 
 }  // namespace
 
@@ -79,11 +117,14 @@ void ParallelDeflater::start_chunks()
 
 ParallelDeflater::Chunk ParallelDeflater::compress(std::string input, bool last)
 {
-    const Compressor compressor(libdeflate_alloc_compressor(COMPRESSION_LEVEL));
-    if (!compressor) throw std::runtime_error("Cannot start Deflate compression");
     Chunk chunk;
     chunk.size = input.size();
     chunk.crc = libdeflate_crc32(0, input.data(), input.size());
+    if (!worth_compressing(input)) {
+        append_stored_blocks(chunk.deflated, input, last);
+        return chunk;
+    }
+    const Compressor compressor = new_compressor(COMPRESSION_LEVEL);
     chunk.deflated.resize(libdeflate_deflate_compress_bound(compressor.get(), input.size()));
     const std::size_t produced = libdeflate_deflate_compress(compressor.get(), input.data(), input.size(),
                                                              chunk.deflated.data(), chunk.deflated.size());
