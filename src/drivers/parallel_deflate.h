@@ -11,8 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
+
+struct libdeflate_compressor;
 
 namespace drivers {
 
@@ -36,17 +42,38 @@ public:
     std::uint64_t size() const { return size_; }
 
 private:
+    struct CompressorFreer {
+        void operator()(libdeflate_compressor* compressor) const;
+    };
+    using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFreer>;
+    // Compressors and buffers go back to the deflater after each chunk and serve the next ones:
+    // made anew for every chunk, their memory came fresh from the system each time, and its page
+    // faults cost more than copying the bytes did.
+    class CompressorShelf {
+    public:
+        Compressor take(int level);
+        void put_back(int level, Compressor compressor);
+
+    private:
+        std::mutex mutex_;
+        std::vector<std::pair<int, Compressor>> shelf_;
+    };
     struct Chunk {
+        std::string input;
         std::string deflated;
         std::uint32_t crc = 0;
         std::size_t size = 0;
     };
-    static Chunk compress(std::string input, bool last);
+    Chunk compress(Chunk chunk, bool last);
+    bool worth_compressing(std::span<const char> input);
     void start_chunks();
+    std::string spare_buffer();
 
     std::filesystem::path path_;
     std::ifstream in_;
     std::uint64_t remaining_ = 0;  // input bytes not yet handed to a chunk
+    CompressorShelf compressors_;  // before pending_: the threads use it until they end
+    std::vector<std::string> spare_buffers_;
     std::deque<std::future<Chunk>> pending_;
     Chunk current_;
     std::size_t current_pos_ = 0;
