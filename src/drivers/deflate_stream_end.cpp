@@ -1,3 +1,5 @@
+// Finding a stream's last block takes decoding every block before it; zlib's inflate does that
+// walk (Z_BLOCK) at about a tenth of the cost of compressing. Stored blocks are written directly.
 #include "drivers/deflate_stream_end.h"
 
 #include <zlib.h>

@@ -1,6 +1,10 @@
 #pragma once
-// Joins whole raw Deflate streams into one: a stream that a compressor closed is reopened, so that
-// the next stream's blocks can follow it as if one compressor had written both.
+// The joint between the chunks of one Deflate stream (parallel_deflate.h). Each chunk is made on
+// its own, so each must end on a byte boundary without the final-block mark, and the next begin
+// there. libdeflate always closes its stream and takes no preset dictionary, so a compressed chunk
+// is reopened after the fact: the mark is cleared and an empty stored block ends the chunk on a
+// byte boundary. A chunk that Deflate cannot shrink is written as stored blocks, which begin and
+// end on a byte boundary by themselves, so it needs no reopening at all.
 
 #include <span>
 #include <string>

@@ -1,3 +1,5 @@
+// The closing threads and their bounded queue: one lock, two conditions (work waits; room was made),
+// and the first failure kept for the writer. Why it is shaped so is in file_close_pool.h.
 #include "drivers/file_close_pool.h"
 
 #include <utility>

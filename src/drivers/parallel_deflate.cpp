@@ -1,3 +1,6 @@
+// The chunks' pipeline: the calling thread reads the file and hands chunks to threads (three in
+// flight for two threads), which sample, store or compress them; read() hands the results on in
+// order. Why it is shaped so is in parallel_deflate.h.
 #include "drivers/parallel_deflate.h"
 
 #include <libdeflate.h>
@@ -26,7 +29,7 @@ constexpr int COMPRESSION_LEVEL = 6;
 constexpr int SAMPLE_LEVEL = 1;
 constexpr std::size_t SAMPLE_SLICES = 4;
 constexpr std::size_t SAMPLE_SLICE_SIZE = 16u << 10;
-// A chunk whose sample shrinks by less than 1/100 is stored: level 6 spends 20 to 30 ms of CPU on
+// A chunk whose sample shrinks by less than 1/100 is stored: level 6 spends about 15 ms of CPU on
 // a megabyte of compressed data (a package of compressed files is mostly that) to save a few KiB.
 constexpr std::size_t WORTHWHILE_SAVING_DIVISOR = 100;
 // One chunk more than threads, so that a thread never idles while the stream is handed on.

@@ -1,9 +1,15 @@
 #pragma once
-// One raw Deflate stream of a file, compressed in chunks on several threads: each chunk is
-// compressed on its own (libdeflate, which is about twice as fast as zlib at the same level) and,
-// but for the last, reopened and ended on a byte boundary, so the chunks joined in order are one
-// valid stream. The CRC-32 of the input is combined from the chunks'. Memory stays at a few chunks
-// whatever the file's size.
+// One raw Deflate stream of a file, made in chunks of 1 MiB on two threads, for the export's large
+// members (the driver package above all). Each chunk is made on its own and joined at a byte
+// boundary (deflate_stream_end.h), so the chunks in order are one valid stream, and the CRC-32 of
+// the input is combined from the chunks'. Memory stays at a few chunks whatever the file's size.
+//
+// Shaped so because of what the package is: a ZIP of files compressed already, which Deflate at
+// level 6 shrinks by well under 1 % at some 15 ms of CPU a megabyte. So each chunk is first judged
+// from a cheap sample (a few slices at libdeflate's fastest level): a chunk that would not shrink
+// by 1 % goes into the stream as stored blocks, at the cost of copying it; the others are
+// compressed at level 6 with libdeflate, about twice as fast as zlib at the same level. Stored
+// blocks are Deflate too, and what any Deflate encoder emits for data it cannot shrink.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The extraction: the plan that checks and places every name before anything is written, and the
+// workers that write the members and hand each file to the closing pool. Why it is shaped so is
+// in safe_extract.h.
 #include "drivers/safe_extract.h"
 
 #include <algorithm>
@@ -38,8 +41,8 @@ constexpr std::size_t WORKER_COUNT = 2;
 // Closing threads mostly wait: for the scanner that checks each new file on Windows, which scans
 // on its own threads and CPU. A close there costs about as long as writing a dozen of the
 // package's files, so a handful of closes must be under way at once to keep up with two writers;
-// beyond eight they only contend for the scanner's CPU (measured by others: 64 threads slower
-// than 4 with the scanner on). Eight keeps up with 2 ms per close (see bench/prepare).
+// beyond eight they only contend for the scanner's CPU (with a scanner on, 64 closing threads
+// have been measured slower than 4). Eight keep up with 2 ms per close (bench/prepare).
 constexpr std::size_t CLOSING_THREADS = 8;
 // Files written and not yet closed: enough that the closing threads always find work while the
 // writers run ahead, few enough for any handle limit (POSIX's usual 1,024 descriptors).
