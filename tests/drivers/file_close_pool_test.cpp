@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -54,6 +55,14 @@ struct SlowCloser {
     }
 };
 
+// Built by appending: GCC 12 at -O3 warns wrongly about "f" + std::to_string(i) (-Wrestrict).
+std::string numbered(std::string_view stem, int i)
+{
+    std::string name(stem);
+    name += std::to_string(i);
+    return name;
+}
+
 TEST(FileClosePool, HoldsAtMostItsLimitAndClosesEverythingBeforeFinishReturns)
 {
     const testing_support::ScratchFolder scratch;
@@ -64,7 +73,7 @@ TEST(FileClosePool, HoldsAtMostItsLimitAndClosesEverythingBeforeFinishReturns)
     {
         FileClosePool pool(THREADS, LIMIT, [&closer](NewFile& file) { closer.close(file); });
         for (int i = 0; i < FILES; ++i) {
-            std::optional<NewFile> file = NewFile::create(scratch.path() / ("f" + std::to_string(i)));
+            std::optional<NewFile> file = NewFile::create(scratch.path() / numbered("f", i));
             ASSERT_TRUE(file);
             closer.opened();
             file->write(std::string(100, 'x'));
@@ -78,10 +87,10 @@ TEST(FileClosePool, HoldsAtMostItsLimitAndClosesEverythingBeforeFinishReturns)
     EXPECT_GE(closer.most_open.load(), static_cast<int>(LIMIT)) << "the writer never had to wait";
     EXPECT_LE(closer.most_closing.load(), static_cast<int>(THREADS));
     EXPECT_GE(closer.most_closing.load(), 2) << "the closes never overlapped";
-    for (int i = 0; i < FILES; ++i) EXPECT_EQ(fs::file_size(scratch.path() / ("f" + std::to_string(i))), 100u);
+    for (int i = 0; i < FILES; ++i) EXPECT_EQ(fs::file_size(scratch.path() / numbered("f", i)), 100u);
 }
 
-std::string member_name(int i) { return "d64bit/sub" + std::to_string(i % 4) + "/file" + std::to_string(i) + ".dll"; }
+std::string member_name(int i) { return numbered(numbered("d64bit/sub", i % 4) + "/file", i) + ".dll"; }
 
 // A close that fails after its writer has moved on: the extraction still ends with that file's
 // error, and only after every other file was closed.
@@ -95,8 +104,8 @@ TEST(ExtractZipClosing, AFailedDeferredCloseEndsTheExtractionWithThatFilesError)
     testing_support::write_zip(archive, members);
 
     for (const int failing : {0, FILES / 2, FILES - 1}) {
-        SCOPED_TRACE("failing close of member " + std::to_string(failing));
-        const fs::path dest = scratch.path() / ("dest" + std::to_string(failing));
+        SCOPED_TRACE(numbered("failing close of member ", failing));
+        const fs::path dest = scratch.path() / numbered("dest", failing);
         const fs::path failing_file = dest / text::utf8_path(member_name(failing));
         SlowCloser closer;
         const auto close = [&](NewFile& file) {
