@@ -333,7 +333,7 @@ void create_folders(const std::vector<Folder>& folders)
 class Extraction {
 public:
     Extraction(const std::vector<FileJob>& files, const FileCloser& closer)
-        : files_(files), closing_(CLOSING_THREADS, MAX_FILES_CLOSING, closer)
+        : files_(files), closing_(std::min(CLOSING_THREADS, files.size()), MAX_FILES_CLOSING, closer)
     {
     }
 
