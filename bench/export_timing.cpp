@@ -8,7 +8,13 @@
 // and writing), and the peak memory of an export above what the process held before it. Linux
 // only (sync, /proc).
 //
-//   export_timing <package.zip> <resource folder with favicon.ico and BLK.jpg> <work folder>
+// With --real-powershell, whole exports with the snapshot as well: its commands run by that
+// PowerShell through printsim's real-PowerShell mode (the stub print cmdlets acting on an empty
+// simulated print system), three runs each of the four commands one after another (the same code,
+// its commands made to wait for each other) against all four at once.
+//
+//   export_timing [--real-powershell <pwsh> <printsim bin folder> <stub module folder>]
+//                 <package.zip> <resource folder with favicon.ico and BLK.jpg> <work folder>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,7 +27,10 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +38,8 @@
 #include "drivers/parallel_deflate.h"
 #include "drivers/zip_archive.h"
 #include "runtime/run_log.h"
+#include "platform/platform.h"
+#include "support/printer_snapshot.h"
 #include "support/support_bundle.h"
 #include "support/support_texts.h"
 #include "text/path_text.h"
@@ -115,12 +126,42 @@ void run_zip(const fs::path& folder, const fs::path& archive, const std::vector<
 
 std::uint64_t member_count(const fs::path& archive) { return drivers::ZipReader(archive).entry_count(); }
 
+struct RealPowerShell {
+    fs::path pwsh;
+    fs::path printsim_bin;  // printsim as powershell.exe and as itself
+    fs::path stub_modules;
+};
+
+constexpr int SNAPSHOT_ROUNDS = 3;
+
+// Puts printsim in place of powershell.exe, handing the scripts to the real PowerShell, with a new,
+// empty simulated print system in `state`.
+void use_real_powershell(const RealPowerShell& real, const fs::path& state)
+{
+    const std::string printsim = text::path_utf8(real.printsim_bin / "printsim");
+    const std::string init = "'" + printsim + "' init '" + text::path_utf8(state) + "' >/dev/null";
+    if (std::system(init.c_str()) != 0) throw std::runtime_error("printsim init failed");
+    platform::set_env("PRINTSIM_DIR", text::path_utf8(state));
+    platform::set_env("PRINTSIM_POWERSHELL", text::path_utf8(real.pwsh));
+    platform::set_env("PRINTSIM_STUB_MODULES", text::path_utf8(real.stub_modules));
+    platform::set_env("PRINTSIM_PROGRAM", printsim);
+    const std::optional<std::string> path = platform::get_env("PATH");
+    platform::set_env("PATH", text::path_utf8(real.printsim_bin) + (path ? ":" + *path : ""));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    std::optional<RealPowerShell> real_powershell;
+    if (argc == 8 && std::string(argv[1]) == "--real-powershell") {
+        real_powershell = RealPowerShell{fs::absolute(argv[2]), fs::absolute(argv[3]), fs::absolute(argv[4])};
+        argv += 4;
+        argc -= 4;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: export_timing <package.zip> <resource folder> <work folder>\n");
+        std::fprintf(stderr, "usage: export_timing [--real-powershell <pwsh> <printsim bin folder> <stub module "
+                             "folder>] <package.zip> <resource folder> <work folder>\n");
         return 2;
     }
     try {
@@ -224,6 +265,10 @@ int main(int argc, char** argv)
             }
         }
 
+        const std::uintmax_t export_size = fs::file_size(export_archive);
+        const std::uintmax_t zip_size = fs::file_size(zip_archive);
+        const std::uint64_t export_members = member_count(export_archive);
+
         // The package member's Deflate alone, as the export does it, with the output dropped.
         std::vector<double> deflate_times;
         std::vector<char> sink(1 << 16);
@@ -235,15 +280,51 @@ int main(int argc, char** argv)
             }));
         }
 
+        // Whole exports with the snapshot by the real PowerShell, its commands one after another
+        // against all at once.
+        std::vector<double> sequential_times;
+        std::vector<double> concurrent_times;
+        if (real_powershell) {
+            use_real_powershell(*real_powershell, work / "printsim");
+            std::mutex one_at_a_time;
+            const support::SnapshotRunner in_turn = [&one_at_a_time](const support::SnapshotSection& section) {
+                const std::scoped_lock lock(one_at_a_time);
+                return support::run_snapshot_command(section);
+            };
+            const auto time_with = [&](std::vector<double>& times, const support::SnapshotRunner& run) {
+                fs::remove(export_archive);
+                ::sync();
+                times.push_back(seconds_of([&] {
+                    support::write_support_bundle(export_archive, sources, [&] {
+                        support::BundleTexts with_snapshot = texts;
+                        with_snapshot.snapshot = support::collect_printer_snapshot(run);
+                        return with_snapshot;
+                    });
+                }));
+            };
+            for (int round = 0; round < SNAPSHOT_ROUNDS; ++round) {
+                if (round % 2 == 0) {
+                    time_with(sequential_times, in_turn);
+                    time_with(concurrent_times, support::run_snapshot_command);
+                } else {
+                    time_with(concurrent_times, support::run_snapshot_command);
+                    time_with(sequential_times, in_turn);
+                }
+            }
+            const std::string snapshot = support::collect_printer_snapshot();
+            if (snapshot.find("Failed to collect") != std::string::npos) {
+                throw std::runtime_error("the snapshot failed with the real PowerShell:\n" + snapshot);
+            }
+        }
+
         const double export_median = median(export_times);
         const double zip_median = median(zip_times);
         std::printf("snapshot commands not run: a fixed snapshot text stands in; only the bundle writing is timed\n");
         std::printf("package: %s (%.1f MiB)\n", package.c_str(),
                     static_cast<double>(fs::file_size(package)) / (1 << 20));
-        std::printf("archives: export %.1f MiB with %llu members, zip %.1f MiB with %llu members\n",
-                    static_cast<double>(fs::file_size(export_archive)) / (1 << 20),
-                    static_cast<unsigned long long>(member_count(export_archive)),
-                    static_cast<double>(fs::file_size(zip_archive)) / (1 << 20),
+        std::printf("archives: export %llu bytes with %llu members, zip %llu bytes with %llu members\n",
+                    static_cast<unsigned long long>(export_size), static_cast<unsigned long long>(export_members),
+                    static_cast<unsigned long long>(zip_size),
                     static_cast<unsigned long long>(member_count(zip_archive)));
         std::printf("export runs (s):                 %s\n", list(export_times).c_str());
         std::printf("zip -q -6 -n .none runs (s):     %s\n", list(zip_times).c_str());
@@ -257,6 +338,16 @@ int main(int argc, char** argv)
         std::printf("zip -q -6 -n .none median: %.3f s\n", zip_median);
         std::printf("peak memory of the export above baseline: %.1f MiB%s\n", static_cast<double>(peak_kib) / 1024,
                     peak_reset_works ? "" : " (peak not resettable: first run's peak)");
+        if (real_powershell) {
+            std::printf("with the snapshot by PowerShell 7 (%s):\n", real_powershell->pwsh.c_str());
+            std::printf("  export, commands one after another (s): %s, median %.3f\n", list(sequential_times).c_str(),
+                        median(sequential_times));
+            std::printf("  export, commands at once (s):           %s, median %.3f\n", list(concurrent_times).c_str(),
+                        median(concurrent_times));
+            std::printf("  at once / one after another: %.2f\n", median(concurrent_times) / median(sequential_times));
+        }
+        std::printf("bundle size ratio (export/zip): %.4f\n",
+                    static_cast<double>(export_size) / static_cast<double>(zip_size));
         std::printf("export/zip ratio: %.2f\n", export_median / zip_median);
         fs::remove_all(work);
         return 0;

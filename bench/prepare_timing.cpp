@@ -11,7 +11,11 @@
 // inflating alone, on the extraction's two threads with nothing written), and the peak memory of a
 // preparation above what the process held before it. Linux only (sync, /proc).
 //
-//   prepare_timing <package.zip> <work folder>
+// With --close-cost-ms N, five more pairs of preparations, alternating: one as above and one whose
+// every file close first waits N ms (the extraction's closing seam, as a real-time virus scanner
+// makes CloseHandle wait on Windows), and the ratio of their medians.
+//
+//   prepare_timing [--close-cost-ms N] <package.zip> <work folder>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -36,6 +41,7 @@
 #include "drivers/inf_models.h"
 #include "drivers/member_inflater.h"
 #include "drivers/safe_extract.h"
+#include "platform/new_file.h"
 #include "runtime/run_log.h"
 
 extern char** environ;
@@ -128,8 +134,14 @@ void inflate_only(const fs::path& archive)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: prepare_timing <package.zip> <work folder>\n");
+    std::optional<int> close_cost_ms;
+    if (argc == 5 && std::string(argv[1]) == "--close-cost-ms") {
+        close_cost_ms = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc != 3 || (close_cost_ms && *close_cost_ms < 0)) {
+        std::fprintf(stderr, "usage: prepare_timing [--close-cost-ms N] <package.zip> <work folder>\n");
         return 2;
     }
     try {
@@ -195,6 +207,29 @@ int main(int argc, char** argv)
                 }
             }));
         }
+        // The same preparation with a cost on every close, beside one without.
+        std::vector<double> plain_times;
+        std::vector<double> costly_times;
+        if (close_cost_ms) {
+            const auto costly_close = [cost = std::chrono::milliseconds(*close_cost_ms)](platform::NewFile& file) {
+                std::this_thread::sleep_for(cost);
+                file.close();
+            };
+            const auto time_with = [&](std::vector<double>& times, const drivers::FileCloser& closer) {
+                const fs::path prepare_out = fresh_folder(runs, "closing");
+                times.push_back(
+                    seconds_of([&] { drivers::prepare_drivers(prepare_out, package, "x64", closer); }));
+            };
+            for (int round = 0; round < ROUNDS; ++round) {
+                if (round % 2 == 0) {
+                    time_with(plain_times, drivers::close_now);
+                    time_with(costly_times, costly_close);
+                } else {
+                    time_with(costly_times, costly_close);
+                    time_with(plain_times, drivers::close_now);
+                }
+            }
+        }
         fs::remove_all(runs);
 
         const double prepare_median = median(prepare_times);
@@ -214,6 +249,14 @@ int main(int argc, char** argv)
         std::printf("unzip -q median:        %.3f s\n", unzip_median);
         std::printf("peak memory of prepare_drivers above baseline: %.1f MiB%s\n", static_cast<double>(peak_kib) / 1024,
                     peak_reset_works ? "" : " (peak not resettable: first run's peak)");
+        if (close_cost_ms) {
+            std::printf("prepare_drivers runs, no close cost (s):     %s, median %.3f\n", list(plain_times).c_str(),
+                        median(plain_times));
+            std::printf("prepare_drivers runs, %d ms per close (s):    %s, median %.3f\n", *close_cost_ms,
+                        list(costly_times).c_str(), median(costly_times));
+            std::printf("close-cost ratio (%d ms per close / none): %.2f\n", *close_cost_ms,
+                        median(costly_times) / median(plain_times));
+        }
         std::printf("prepare/unzip ratio: %.2f\n", prepare_median / unzip_median);
         return 0;
     } catch (const std::exception& error) {

@@ -12,7 +12,11 @@ namespace {
 std::string at_line(std::string_view source_name, const toml::source_region& where)
 {
     std::string out(source_name);
-    if (where.begin.line > 0) out += ":" + std::to_string(where.begin.line);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of ":" + std::to_string(...).
+    if (where.begin.line > 0) {
+        out += ':';
+        out += std::to_string(where.begin.line);
+    }
     out += ": ";
     return out;
 }

@@ -1,7 +1,10 @@
+// Finding a stream's last block takes decoding every block before it; zlib's inflate does that
+// walk (Z_BLOCK) at about a tenth of the cost of compressing. Stored blocks are written directly.
 #include "drivers/deflate_stream_end.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -70,6 +73,26 @@ void leave_stream_open(std::string& stream)
     // NLEN 0xFFFF. The header fits into the last byte's free bits when three are free.
     if (used_bits == 0 || used_bits > 5) stream.push_back('\0');
     stream.append("\x00\x00\xFF\xFF", 4);
+}
+
+void append_stored_blocks(std::string& out, std::span<const char> data, bool final)
+{
+    constexpr std::size_t MAX_BLOCK = 0xFFFF;
+    out.reserve(out.size() + data.size() + 5 * (data.size() / MAX_BLOCK + 1));
+    do {
+        const std::size_t size = std::min(data.size(), MAX_BLOCK);
+        const bool last = final && size == data.size();
+        // The header's three bits (final mark, type 00) padded to the byte, then LEN and NLEN,
+        // little-endian.
+        const auto length = static_cast<std::uint16_t>(size);
+        const auto complement = static_cast<std::uint16_t>(~length);
+        const std::array<char, 5> header{static_cast<char>(last ? 1 : 0),          static_cast<char>(length & 0xFF),
+                                         static_cast<char>(length >> 8),           static_cast<char>(complement & 0xFF),
+                                         static_cast<char>(complement >> 8)};
+        out.append(header.data(), header.size());
+        out.append(data.data(), size);
+        data = data.subspan(size);
+    } while (!data.empty());
 }
 
 }  // namespace drivers

@@ -1,3 +1,6 @@
+// The libzip source callback over a ParallelDeflater: open, read, stat (size and CRC-32 once the
+// stream is complete) and the file's attributes from libzip's own file source; errors become
+// libzip's error codes, since nothing may leave the callback as an exception.
 #include "drivers/deflated_file_source.h"
 
 #include <cerrno>

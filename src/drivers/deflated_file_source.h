@@ -1,8 +1,10 @@
 #pragma once
-// A libzip source that hands a file over already deflated (by ParallelDeflater). It declares its
-// data as Deflate, so libzip copies it into the archive unchanged, and after the last byte it
-// declares the size and the CRC-32 that libzip writes into the headers. The member's file
-// attributes are those libzip's own file source gives the same file.
+// A libzip source that hands a file over already deflated (by ParallelDeflater). libzip compresses
+// a member on one thread with zlib; the export's largest member, the driver package, took seconds
+// that way. This source declares its data as Deflate, so libzip copies it into the archive
+// unchanged, and after the last byte it declares the size and the CRC-32 that libzip writes into
+// the headers (they are known only then, and libzip asks again). The member's file attributes are
+// those libzip's own file source gives the same file, so the member looks like the small ones.
 
 #include <filesystem>
 #include <memory>

@@ -107,7 +107,8 @@ PreparationResult prepare_drivers(const fs::path& temp_dir, const fs::path& zip_
     return prepare_drivers(temp_dir, zip_path, get_architecture());
 }
 
-PreparationResult prepare_drivers(const fs::path& temp_dir, const fs::path& zip_path, std::string_view architecture)
+PreparationResult prepare_drivers(const fs::path& temp_dir, const fs::path& zip_path, std::string_view architecture,
+                                  const FileCloser& closer)
 {
     std::error_code missing;
     if (!fs::is_regular_file(zip_path, missing))
@@ -121,7 +122,7 @@ PreparationResult prepare_drivers(const fs::path& temp_dir, const fs::path& zip_
     platform::clear_read_only(copy_path);
 
     runtime::log_info("Extracting driver zip");
-    extract_zip(copy_path, temp_dir);
+    extract_zip(copy_path, temp_dir, closer);
 
     const std::string arch(architecture);
     runtime::log_info("Detected architecture: " + arch);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "drivers/file_close_pool.h"
+
 namespace drivers {
 
 // A file the program needs is missing. what() is exactly the message given, so the operator sees
@@ -37,9 +39,10 @@ inline constexpr std::string_view DRIVER_ZIP_NAME = "mx_driver.zip";
 // no models, and the file system's or the ZIP reader's error otherwise.
 PreparationResult prepare_drivers(const std::filesystem::path& temp_dir, const std::filesystem::path& zip_path);
 
-// The same for a given architecture name ("x64", "ARM64", ...), as if get_architecture gave it.
+// The same for a given architecture name ("x64", "ARM64", ...), as if get_architecture gave it,
+// closing the unpacked files with `closer` (extract_zip).
 PreparationResult prepare_drivers(const std::filesystem::path& temp_dir, const std::filesystem::path& zip_path,
-                                  std::string_view architecture);
+                                  std::string_view architecture, const FileCloser& closer = close_now);
 
 // Whether the path names a file, or a link to one: how an INF file of the unpacked package is
 // told. Asked of the platform, which answers at any depth the package puts its files.

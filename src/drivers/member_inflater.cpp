@@ -1,3 +1,5 @@
+// Reads a member's stored bytes raw through libzip and inflates them with libdeflate into exactly
+// the declared size, then checks length and CRC-32 itself; see member_inflater.h for why.
 #include "drivers/member_inflater.h"
 
 #include <libdeflate.h>

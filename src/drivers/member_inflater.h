@@ -1,8 +1,11 @@
 #pragma once
 // Inflates a Deflate member of a ZIP archive whole, in memory, with libdeflate: several times
-// faster than zlib's streaming inflate. The member's stored data and its decompressed bytes are
-// held at once, in buffers kept from member to member, so an inflater takes only members whose
-// two sizes together stay within its memory limit; others are for a streaming reader.
+// faster than zlib's streaming inflate, which was most of the extraction's time. The member's
+// stored data and its decompressed bytes are held at once, in buffers kept from member to member
+// (fresh memory for each of 1,400 members would cost a page fault per 4 KiB), so an inflater takes
+// only members whose two sizes together stay within its memory limit; others are for a streaming
+// reader. It checks what libzip's streaming reader checks (length, CRC-32), since reading the
+// stored data raw bypasses libzip's checks.
 
 #include <cstddef>
 #include <memory>

@@ -1,15 +1,17 @@
+// The extraction: the plan that checks and places every name before anything is written, and the
+// workers that write the members and hand each file to the closing pool. Why it is shaped so is
+// in safe_extract.h.
 #include "drivers/safe_extract.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,9 +19,11 @@
 #include <vector>
 
 #include "commands/install_error.h"
+#include "drivers/file_close_pool.h"
 #include "drivers/member_inflater.h"
 #include "drivers/package_limits.h"
 #include "drivers/zip_archive.h"
+#include "platform/new_file.h"
 #include "platform/platform.h"
 #include "text/ascii_case.h"
 #include "text/path_text.h"
@@ -34,6 +38,15 @@ namespace {
 constexpr std::size_t READ_BUFFER_SIZE = 256 * 1024;
 // Inflating is the bulk of the work; two threads measured best on the two-core machines it runs on.
 constexpr std::size_t WORKER_COUNT = 2;
+// Closing threads mostly wait: for the scanner that checks each new file on Windows, which scans
+// on its own threads and CPU. A close there costs about as long as writing a dozen of the
+// package's files, so a handful of closes must be under way at once to keep up with two writers;
+// beyond eight they only contend for the scanner's CPU (with a scanner on, 64 closing threads
+// have been measured slower than 4). Eight keep up with 2 ms per close (bench/prepare).
+constexpr std::size_t CLOSING_THREADS = 8;
+// Files written and not yet closed: enough that the closing threads always find work while the
+// writers run ahead, few enough for any handle limit (POSIX's usual 1,024 descriptors).
+constexpr std::size_t MAX_FILES_CLOSING = 32;
 
 constexpr std::string_view FORBIDDEN_CHARACTERS = "<>\"|?*";
 
@@ -171,14 +184,6 @@ bool lies_inside(const std::filesystem::path& base, const std::filesystem::path&
     const auto root_end = std::mismatch(root.begin(), root.end(), normal.begin(), normal.end()).first;
     return root_end == root.end() &&
            std::distance(root.begin(), root.end()) < std::distance(normal.begin(), normal.end());
-}
-
-// Whether anything (a link included) exists at the path. Asked of the platform, as every question
-// about the unpacked tree: a member's path can take it past 260 characters, where the C++
-// library's answers stop on Windows.
-bool occupied(const std::filesystem::path& path)
-{
-    return platform::entry_kind(path) != platform::EntryKind::missing;
 }
 
 // Errors name the folder as the operator knows it, not by its long form.
@@ -327,7 +332,10 @@ void create_folders(const std::vector<Folder>& folders)
 // the first failure stops the others and is kept for the calling thread.
 class Extraction {
 public:
-    explicit Extraction(const std::vector<FileJob>& files) : files_(files) {}
+    Extraction(const std::vector<FileJob>& files, const FileCloser& closer)
+        : files_(files), closing_(std::min(CLOSING_THREADS, files.size()), MAX_FILES_CLOSING, closer)
+    {
+    }
 
     void run(const ZipReader& reader) noexcept
     {
@@ -358,26 +366,34 @@ public:
         }
     }
 
-    void rethrow_failure() const
+    // Waits until every file written is closed, then throws the first failure: a worker's, which
+    // may be a close's that it met, else a close's that came after the workers ended.
+    void finish()
     {
+        std::exception_ptr closing_failure;
+        try {
+            closing_.finish();
+        } catch (...) {
+            closing_failure = std::current_exception();
+        }
         if (failure_) std::rethrow_exception(failure_);
+        if (closing_failure) std::rethrow_exception(closing_failure);
     }
 
 private:
     void extract(const ZipReader& reader, const FileJob& file, std::span<char> buffer)
     {
         ZipMemberReader member = reader.open_member(file.entry);
-        std::ofstream out = create_file(file);
+        platform::NewFile out = create_file(file);
         std::uint64_t written = 0;
         while (const std::size_t got = member.read(buffer)) {
             if (failed_.load(std::memory_order_relaxed)) return;
             written += got;
             if (written > file.entry.size) damaged(reader, file, more_than_declared(file));
-            if (!out.write(buffer.data(), static_cast<std::streamsize>(got))) write_failed(file.target);
+            out.write(buffer.first(got));
         }
         if (written != file.entry.size) damaged(reader, file, less_than_declared(file));
-        out.close();
-        if (!out) write_failed(file.target);
+        closing_.close_later(std::move(out));
     }
 
     // The member is inflated and checked before its file is created, so a damaged one leaves none.
@@ -397,12 +413,9 @@ private:
             damaged(reader, file, "its Deflate data is invalid");
         }
         if (failed_.load(std::memory_order_relaxed)) return;
-        std::ofstream out = create_file(file);
-        if (!out.write(inflated.bytes.data(), static_cast<std::streamsize>(inflated.bytes.size()))) {
-            write_failed(file.target);
-        }
-        out.close();
-        if (!out) write_failed(file.target);
+        platform::NewFile out = create_file(file);
+        out.write(inflated.bytes);
+        closing_.close_later(std::move(out));
     }
 
     static std::string more_than_declared(const FileJob& file)
@@ -415,31 +428,23 @@ private:
         return "it holds less than the " + std::to_string(file.entry.size) + " bytes it declares";
     }
 
-    // The plan has refused every clash it can see; this catches names that only the file system
-    // takes as equal (non-ASCII letter case, short 8.3 names), atomically between the workers.
-    std::ofstream create_file(const FileJob& file)
+    // The plan has refused every clash it can see; a file that exists when it is created has a name
+    // that only the file system takes as another member's (non-ASCII letter case, short 8.3 names).
+    // Creation refuses whatever is there, so two workers cannot both take one name.
+    static platform::NewFile create_file(const FileJob& file)
     {
-        const std::scoped_lock lock(create_mutex_);
-        if (occupied(file.target)) {
+        std::optional<platform::NewFile> out = platform::NewFile::create(file.target);
+        if (!out) {
             refuse(file.entry.name, "\"" + text::path_utf8(file.target) +
                                         "\" exists already (the file system takes another member's name as the same)");
         }
-        std::ofstream out(platform::long_path(file.target), std::ios::binary | std::ios::trunc);
-        if (!out) write_failed(file.target);
-        return out;
+        return std::move(*out);
     }
 
     [[noreturn]] static void damaged(const ZipReader& reader, const FileJob& file, std::string_view why)
     {
         throw ZipError("ZIP member \"" + shown_name(file.entry.name) + "\" of \"" + text::path_utf8(reader.path()) +
                        "\" is damaged: " + std::string(why));
-    }
-
-    [[noreturn]] static void write_failed(const std::filesystem::path& target)
-    {
-        const int error = errno;
-        throw std::filesystem::filesystem_error("Cannot write the file", target,
-                                                std::error_code(error != 0 ? error : EIO, std::generic_category()));
     }
 
     void fail(std::exception_ptr failure) noexcept
@@ -452,21 +457,22 @@ private:
     const std::vector<FileJob>& files_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> failed_{false};
-    std::mutex create_mutex_;
     std::mutex failure_mutex_;
     std::exception_ptr failure_;
+    FileClosePool closing_;  // last: its threads end before the rest goes
 };
 
 }  // namespace
 
-void extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination)
+void extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                 const FileCloser& closer)
 {
     std::filesystem::create_directories(destination);
     const ZipReader reader(archive);
     const Plan plan = plan_extraction(reader, destination);
     create_folders(plan.folders);
 
-    Extraction extraction(plan.files);
+    Extraction extraction(plan.files, closer);
     {
         std::vector<std::jthread> helpers;
         for (std::size_t i = 1; i < std::min(WORKER_COUNT, plan.files.size()); ++i) {
@@ -474,7 +480,7 @@ void extract_zip(const std::filesystem::path& archive, const std::filesystem::pa
         }
         extraction.run(reader);
     }
-    extraction.rethrow_failure();
+    extraction.finish();
 }
 
 }  // namespace drivers

@@ -2,6 +2,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,30 @@ std::string mixed_content(std::size_t size, unsigned seed)
         }
     }
     out.resize(size);
+    return out;
+}
+
+// Bytes that Deflate cannot shrink, like the compressed files of a driver package.
+std::string noise(std::size_t size, unsigned seed)
+{
+    std::string out(size, '\0');
+    unsigned state = seed;
+    for (char& c : out) {
+        state = state * 1103515245U + 12345U;
+        c = static_cast<char>(state >> 24);
+    }
+    return out;
+}
+
+// Whole chunks of noise and of text in turn, the first of noise, then a shorter tail of the
+// other kind: chunks of both kinds, ending on either.
+std::string chunks_of_both_kinds(std::size_t size, unsigned seed)
+{
+    std::string out;
+    for (std::size_t i = 0; out.size() < size; ++i) {
+        const std::size_t part = std::min(ParallelDeflater::CHUNK_SIZE, size - out.size());
+        out += i % 2 == 0 ? noise(part, seed + static_cast<unsigned>(i)) : mixed_content(part, seed + 1000);
+    }
     return out;
 }
 
@@ -97,27 +122,63 @@ TEST(LeaveStreamOpen, RefusesAStreamThatIsCutShortOrNotDeflate)
     }
 }
 
-// Chunk borders are where the stream could break: on them, one byte either side, and far past.
+// Chunk borders are where the stream could break: on them, one byte either side, and far past;
+// between compressed chunks, stored ones, and the two in turn.
 TEST(ParallelDeflater, ChunksJoinIntoOneStreamWithTheWholeCrc)
 {
     const testing_support::ScratchFolder scratch;
     constexpr std::size_t CHUNK = ParallelDeflater::CHUNK_SIZE;
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, CHUNK - 1, CHUNK, CHUNK + 1, 2 * CHUNK + 12345}) {
+    using Content = std::string (*)(std::size_t, unsigned);
+    const std::vector<std::pair<const char*, Content>> kinds = {
+        {"compressible", mixed_content}, {"incompressible", noise}, {"both in turn", chunks_of_both_kinds}};
+    for (const auto& [kind, make] : kinds) {
+        for (const std::size_t size :
+             {std::size_t{0}, std::size_t{1}, CHUNK - 1, CHUNK, CHUNK + 1, 2 * CHUNK + 12345, 3 * CHUNK}) {
+            SCOPED_TRACE(testing::Message() << kind << ", " << size << " bytes");
+            const std::string content = make(size, static_cast<unsigned>(size));
+            const fs::path file = scratch.path() / "input.bin";
+            testing_support::write_file(file, content);
+
+            ParallelDeflater deflater(file);
+            std::string deflated;
+            std::vector<char> buffer(100000);  // not a divisor of the chunk size
+            while (const std::size_t got = deflater.read(buffer)) deflated.append(buffer.data(), got);
+            EXPECT_EQ(deflater.read(buffer), 0U);
+
+            EXPECT_EQ(raw_inflate(deflated, size), content);
+            EXPECT_EQ(deflater.size(), size);
+            const auto* bytes = reinterpret_cast<const Bytef*>(content.data());
+            EXPECT_EQ(deflater.crc(), static_cast<std::uint32_t>(crc32_z(0, bytes, content.size())));
+            // Noise is stored (5 bytes a block of 64 KiB, a few more at a joint), not compressed
+            // to more than it was; text broken by noise is compressed (it saves some 5 %).
+            if (make == noise) {
+                EXPECT_LE(deflated.size(), size + 5 * (size / 65535) + 16);
+                // Stored by the sample's decision, not by a compressor that tried: whole blocks.
+                if (size > CHUNK) {
+                    EXPECT_EQ(deflated.substr(0, 5), std::string("\x00\xFF\xFF\x00\x00", 5));
+                }
+            }
+            if (make == mixed_content && size > CHUNK) {
+                EXPECT_LT(deflated.size(), size / 100 * 97);
+            }
+        }
+    }
+}
+
+// Stored blocks begin and end on a byte boundary and carry at most 65,535 bytes each; only the
+// final one bears the end mark.
+TEST(AppendStoredBlocks, FollowsAReopenedStreamAndEndsItWhenFinal)
+{
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                                   std::size_t{3 * 65535 + 7}}) {
         SCOPED_TRACE(size);
-        const std::string content = mixed_content(size, static_cast<unsigned>(size));
-        const fs::path file = scratch.path() / "input.bin";
-        testing_support::write_file(file, content);
-
-        ParallelDeflater deflater(file);
-        std::string deflated;
-        std::vector<char> buffer(100000);  // not a divisor of the chunk size
-        while (const std::size_t got = deflater.read(buffer)) deflated.append(buffer.data(), got);
-        EXPECT_EQ(deflater.read(buffer), 0U);
-
-        EXPECT_EQ(raw_inflate(deflated, size), content);
-        EXPECT_EQ(deflater.size(), size);
-        const auto* bytes = reinterpret_cast<const Bytef*>(content.data());
-        EXPECT_EQ(deflater.crc(), static_cast<std::uint32_t>(crc32_z(0, bytes, content.size())));
+        const std::string first = mixed_content(3000, 3);
+        const std::string second = noise(size, 4);
+        std::string stream = libdeflate_compress(first, 6);
+        drivers::leave_stream_open(stream);
+        drivers::append_stored_blocks(stream, second, false);
+        drivers::append_stored_blocks(stream, first, true);
+        EXPECT_EQ(raw_inflate(stream, first.size() * 2 + size), first + second + first);
     }
 }
 
@@ -128,7 +189,7 @@ TEST(ZipWriter, LargeFilesBecomeOrdinaryDeflateMembers)
     const testing_support::ScratchFolder scratch;
     const fs::path folder = scratch.path() / text::utf8_path("gro\u00DF");
     fs::create_directories(folder);
-    const std::string large = mixed_content((5u << 20) + 333, 9);
+    const std::string large = chunks_of_both_kinds((5u << 20) + 333, 9);
     const std::string small = mixed_content(70000, 10);
     const std::vector<std::pair<std::string, const std::string*>> members = {
         {"resources/mx_driver.zip", &large}, {"summary.txt", &small}};
@@ -170,8 +231,10 @@ TEST(ZipWriter, LargeFilesBecomeOrdinaryDeflateMembers)
     EXPECT_EQ(large_entry.external_attributes, small_entry.external_attributes);
 
     if (!platform::is_windows() && std::system("python3 -c pass") == 0) {
-        const std::string check = "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                                  "sys.exit(z.testzip() is not None)' '" + text::path_utf8(archive) + "'";
+        const std::string check =
+            "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+            "sys.exit(z.testzip() is not None or z.read(\"resources/mx_driver.zip\") != open(sys.argv[2], \"rb\").read())' '" +
+            text::path_utf8(archive) + "' '" + text::path_utf8(folder / "mx_driver.zip") + "'";
         EXPECT_EQ(std::system(check.c_str()), 0);
     }
     if (!platform::is_windows() && std::system("unzip -v >/dev/null 2>&1") == 0) {

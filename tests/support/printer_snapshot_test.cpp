@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,8 +97,57 @@ TEST(PrinterSnapshot, ListsTheFourSectionsInOrderAndSaysNoOutputForEmptyLists)
                                    "PortNumber         : 515\n"
                                    "LprQueueName       : lp1\n"
                                    "PortMonitor        : TCPMON.DLL");
-    EXPECT_EQ(sim.state().commands(), (std::vector<std::string>{"Get-Service-List", "Get-Printer-List",
-                                                                "Get-PrinterDriver-List", "Get-PrinterPort-List"}));
+    // The commands run at once, so the journal holds them in any order.
+    std::vector<std::string> commands = sim.state().commands();
+    std::sort(commands.begin(), commands.end());
+    EXPECT_EQ(commands, (std::vector<std::string>{"Get-Printer-List", "Get-PrinterDriver-List",
+                                                  "Get-PrinterPort-List", "Get-Service-List"}));
+}
+
+// The four commands must all be under way before any of them ends (each waits for the others to
+// start), and they end last first; the sections still come in their order, each failure in its own.
+TEST(PrinterSnapshot, RunsTheCommandsAtOnceAndKeepsTheSectionsInOrder)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t started = 0;
+    std::vector<std::string> ended;
+    const auto run = [&](const support::SnapshotSection& section) {
+        const std::string title(section.title);
+        std::unique_lock lock(mutex);
+        ++started;
+        changed.notify_all();
+        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return started == 4; })) {
+            throw std::runtime_error("ran while the others waited");
+        }
+        // The last section ends first: each waits until every section after it has ended.
+        const auto position = static_cast<std::size_t>(
+            std::find_if(support::SNAPSHOT_SECTIONS.begin(), support::SNAPSHOT_SECTIONS.end(),
+                         [&](const support::SnapshotSection& s) { return s.title == section.title; }) -
+            support::SNAPSHOT_SECTIONS.begin());
+        changed.wait(lock, [&] { return ended.size() == 3 - position; });
+        ended.push_back(title);
+        changed.notify_all();
+        if (title == "Installed Printers") throw std::runtime_error("PowerShell did not end within 60 s");
+        commands::CommandResult result;
+        if (title == "Installed Printer Drivers") {
+            result.stderr_text = "Get-PrinterDriver : Access denied.\n";
+        } else {
+            result.stdout_text = "\nlisting of " + title + "\n";
+        }
+        return result;
+    };
+
+    const std::vector<Section> sections = sections_of(support::collect_printer_snapshot(run));
+
+    EXPECT_EQ(ended, (std::vector<std::string>{"Printer Ports", "Installed Printer Drivers", "Installed Printers",
+                                               "Spooler Service"}));
+    EXPECT_EQ(headers_of(sections), HEADERS);
+    ASSERT_EQ(sections.size(), 4u);
+    EXPECT_EQ(sections[0].content, "listing of Spooler Service");
+    EXPECT_EQ(sections[1].content, "Failed to collect Installed Printers: PowerShell did not end within 60 s");
+    EXPECT_EQ(sections[2].content, "Get-PrinterDriver : Access denied.");
+    EXPECT_EQ(sections[3].content, "listing of Printer Ports");
 }
 
 TEST(PrinterSnapshot, ShowsNonAsciiNamesAsTheyAre)
