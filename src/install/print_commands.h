@@ -50,24 +50,32 @@ std::string printui_architecture(std::string_view architecture);
 
 void add_printer(std::string_view printer_name, std::string_view driver_name, std::string_view port_name);
 
-// Sets the printer's RawOnly attribute.
+// Read back through Win32_Printer: true when exactly one printer of that name has the attribute.
+// Default is the default printer of the account this process runs as.
+bool printer_is_raw_only(std::string_view printer_name);
+bool printer_is_default(std::string_view printer_name);
+
+// Sets the printer's RawOnly attribute through PrintUI and reads it back; an InstallError when it
+// is not set.
 void set_raw_only(std::string_view printer_name);
 
 // Restarts the Print Spooler service, or starts it when it is not running, and waits up to 30 s
 // inside PowerShell for it to report Running.
 void restart_spooler();
 
-// The PrintUI actions an operator may ask for once the printer is installed. Each waits for
-// rundll32.exe and fails with the runner's error on a non-zero exit code.
+// The actions an operator may ask for once the printer is installed. Each waits for its tool and
+// fails with the runner's error, or with an InstallError when the effect is missing.
 inline constexpr int AFTER_INSTALL_ACTION_TIMEOUT_SECONDS = 60;
 
 // Opens the printer's properties dialog.
 void open_printer_properties(std::string_view printer_name, int timeout_seconds = 30);
 
-// Sends the printer's test page.
+// Sends the printer's test page through Win32_Printer's PrintTestPage, whose result is reported
+// (PrintUI's /k would not say whether a page was sent).
 void print_test_page(std::string_view printer_name);
+std::string print_test_page_script(std::string_view printer_name);
 
-// Makes it the default printer.
+// Makes it the default printer of this process's account through PrintUI and reads that back.
 void set_default_printer(std::string_view printer_name);
 
 // The exact script restart_spooler hands to PowerShell.

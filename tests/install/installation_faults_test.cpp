@@ -21,8 +21,8 @@ const std::string MODEL = "Zorvane Mono 5";
 // The command names of a successful installation, in order.
 const std::vector<std::string> HAPPY_COMMANDS{
     "Get-Printer", "Get-PrinterPort",   "Add-PrinterPort",   "pnputil",     "Get-PrinterDriver", "Add-PrinterDriver",
-    "Get-PrinterDriver", "Get-PrinterDriver", "Add-Printer", "printui-xs",  "reg",               "reg",
-    "Restart",     "Get-Printer",       "printui-xs",        "Get-Printer"};
+    "Get-PrinterDriver", "Get-PrinterDriver", "Add-Printer", "printui-xs",  "Win32_Printer",     "reg",
+    "reg",         "Restart",           "Get-Printer",       "printui-xs",  "Win32_Printer",     "Get-Printer"};
 
 std::vector<std::string> first_commands(std::size_t count, std::initializer_list<std::string> then = {})
 {
@@ -66,7 +66,8 @@ std::vector<FaultCase> fault_cases()
     using printsim::exit_fault;
     using printsim::no_effect_fault;
     const auto text = [](std::string t) { return [t](const Paths&) { return t; }; };
-    const std::string raw_only = "rundll32.exe printui.dll,PrintUIEntry /Xs /n Front Desk attributes +RawOnly";
+    // PrintUI exits 0 whatever happened: its failures show only in the read-back.
+    const std::string raw_only_missing = "PrintUI did not set the raw-only attribute of printer 'Front Desk'.";
     const std::string denied = "ERROR: Access is denied.\r\n";
     return {
         {"printer name taken", {}, first_commands(1), "Checking whether printer already exists...",
@@ -87,14 +88,8 @@ std::vector<FaultCase> fault_cases()
                            "The driver store is busy."))},
         {"fallback registration refused",
          {no_effect_fault("Add-PrinterDriver"), exit_fault("printui-ia", 3, "Operation could not be completed.")},
-         first_commands(7, {"printui-ia"}), "Falling back to PrintUI driver registration...",
-         [](const Paths& p) {
-             return runner_error(3,
-                                 "rundll32.exe printui.dll,PrintUIEntry /ia /m Zorvane Mono 5 /h " +
-                                     install::printui_architecture(drivers::get_architecture()) +
-                                     " /v Type 3 - User Mode /f " + p.inf,
-                                 "Operation could not be completed.");
-         }},
+         first_commands(7, {"printui-ia", "Get-PrinterDriver"}), "Falling back to PrintUI driver registration...",
+         text("Driver 'Zorvane Mono 5' could not be registered.")},
         {"both routes leave the driver missing", {no_effect_fault("Add-PrinterDriver"), no_effect_fault("printui-ia")},
          first_commands(7, {"printui-ia", "Get-PrinterDriver"}), "Falling back to PrintUI driver registration...",
          text("Driver 'Zorvane Mono 5' could not be registered.")},
@@ -104,17 +99,18 @@ std::vector<FaultCase> fault_cases()
                            powershell_line("Add-Printer -Name 'Front Desk' -DriverName 'Zorvane Mono 5' -PortName "
                                            "'printer-7.office' -ErrorAction Stop"),
                            "The printer driver is unknown."))},
-        {"first raw-only refused", {exit_fault("printui-xs", 1, "The printer name is invalid.")}, first_commands(10),
-         "Applying printer preferences and defaults...",
-         text(runner_error(1, raw_only, "The printer name is invalid."))},
-        {"machine import refused", {exit_fault("reg", 1, denied)}, first_commands(11),
+        {"first raw-only refused", {exit_fault("printui-xs", 1, "The printer name is invalid.")}, first_commands(11),
+         "Applying printer preferences and defaults...", text(raw_only_missing)},
+        {"first raw-only without effect", {no_effect_fault("printui-xs")}, first_commands(11),
+         "Applying printer preferences and defaults...", text(raw_only_missing)},
+        {"machine import refused", {exit_fault("reg", 1, denied)}, first_commands(12),
          "Applying printer preferences and defaults...",
          [](const Paths& p) {
              return "Registry import failed: " +
                     runner_error(1, "reg.exe import " + p.hklm, "ERROR: Access is denied.");
          },
          true},
-        {"user import refused", {after(1, exit_fault("reg", 1, denied))}, first_commands(12),
+        {"user import refused", {after(1, exit_fault("reg", 1, denied))}, first_commands(13),
          "Applying printer preferences and defaults...",
          [](const Paths& p) {
              return "Registry import failed: " +
@@ -122,15 +118,12 @@ std::vector<FaultCase> fault_cases()
          },
          true},
         {"spooler restart refused", {exit_fault("Restart", 1, "Cannot stop service 'Print Spooler'.", "stdout")},
-         first_commands(13), "Refreshing spooler...",
+         first_commands(14), "Refreshing spooler...",
          text(runner_error(1, powershell_line(RESTART_SCRIPT), "Cannot stop service 'Print Spooler'."))},
-        {"printer gone for good after the restart", {printsim::printer_vanishes_fault(-1)}, first_commands(13),
+        {"printer gone for good after the restart", {printsim::printer_vanishes_fault(-1)}, first_commands(14),
          "Refreshing spooler...",
          text("Printer 'Front Desk' did not reappear after the spooler refresh. See log for details."), false, true},
-        {"second raw-only refused", {after(1, exit_fault("printui-xs", 1, "The printer name is invalid."))},
-         first_commands(15), "Reapplying printer attributes...",
-         text(runner_error(1, raw_only, "The printer name is invalid."))},
-        {"printer missing at the final test", {after(2, exit_fault("Get-Printer", 1))}, first_commands(16),
+        {"printer missing at the final test", {after(2, exit_fault("Get-Printer", 1))}, first_commands(18),
          "Final verification...", text("Printer 'Front Desk' was not found after install.")},
     };
 }
@@ -145,6 +138,20 @@ std::vector<std::string> split_lines(const std::string& text)
     }
     out.push_back(text.substr(start));
     return out;
+}
+
+// The attribute outlives the spooler restart, so a second PrintUI call that is refused changes
+// nothing that matters: the read-back finds it set and the installation goes on.
+TEST(InstallationFaults, RefusedSecondRawOnlyIsJudgedByTheReadBack)
+{
+    const SimulatedPrintSystem sim;
+    InstallRun run;
+    const std::string inf = run.write_inf(MODEL);
+    sim.state().add_fault(after(1, printsim::exit_fault("printui-xs", 1, "The printer name is invalid.")));
+    const auto outcome = install::run_installation(make_job(PRINTER, HOST, "lp1", MODEL, inf), run.context());
+    EXPECT_TRUE(outcome.success) << outcome.message;
+    EXPECT_TRUE(sim.state().printer(PRINTER)->raw_only);
+    EXPECT_EQ(sim.state().commands(), without_reg_under_wine(HAPPY_COMMANDS));
 }
 
 TEST(InstallationFaults, EachFailingStepEndsTheInstallationThere)

@@ -76,12 +76,14 @@ TEST(Installation, HappyPathSendsExactlyTheseCommands)
                   exists_line("Get-PrinterDriver", "Zorvane Mono 5"),
                   "powershell: Add-Printer -Name 'Front Desk' -DriverName 'Zorvane Mono 5' -PortName '10.0.0.7' "
                   "-ErrorAction Stop",
-                  "rundll32: printui.dll,PrintUIEntry|/Xs|/n|Front Desk|attributes|+RawOnly",
+                  "rundll32: printui.dll,PrintUIEntry|/q|/Xs|/n|Front Desk|attributes|+RawOnly",
+                  property_line("RawOnly", "Front Desk"),
                   "reg: import|" + machine_file,
                   "reg: import|" + user_file,
                   "powershell: " + RESTART_SCRIPT,
                   exists_line("Get-Printer", "Front Desk"),
-                  "rundll32: printui.dll,PrintUIEntry|/Xs|/n|Front Desk|attributes|+RawOnly",
+                  "rundll32: printui.dll,PrintUIEntry|/q|/Xs|/n|Front Desk|attributes|+RawOnly",
+                  property_line("RawOnly", "Front Desk"),
                   exists_line("Get-Printer", "Front Desk"),
               }));
 
@@ -149,7 +151,8 @@ TEST(Installation, ApostrophesInEveryValueArriveUnchanged)
                                   "'Mono ''Five\u2019\u2019' -PortName 'host''\u2019\u2019name' -ErrorAction Stop"));
     // Argument vectors carry the values as they are.
     EXPECT_TRUE(contains(journal, "pnputil: /add-driver|" + inf + "|/install"));
-    EXPECT_TRUE(contains(journal, "rundll32: printui.dll,PrintUIEntry|/Xs|/n|" + printer + "|attributes|+RawOnly"));
+    EXPECT_TRUE(contains(journal, "rundll32: printui.dll,PrintUIEntry|/q|/Xs|/n|" + printer + "|attributes|+RawOnly"));
+    EXPECT_TRUE(contains(journal, property_line("RawOnly", printer)));
 
     const auto port = sim.state().port(host);
     ASSERT_TRUE(port);
@@ -180,8 +183,8 @@ TEST(Installation, RegisteredDriverIsTestedThreeTimesAndStillStaged)
     EXPECT_EQ(sim.state().commands(),
               without_reg_under_wine({"Get-Printer", "Get-PrinterPort", "Add-PrinterPort", "pnputil",
                                       "Get-PrinterDriver", "Get-PrinterDriver", "Get-PrinterDriver", "Add-Printer",
-                                      "printui-xs", "reg", "reg", "Restart", "Get-Printer", "printui-xs",
-                                      "Get-Printer"}));
+                                      "printui-xs", "Win32_Printer", "reg", "reg", "Restart", "Get-Printer",
+                                      "printui-xs", "Win32_Printer", "Get-Printer"}));
     EXPECT_FALSE(contains(run.statuses(), "Registering printer driver..."));
 }
 
@@ -206,7 +209,7 @@ TEST(Installation, FallbackRegistersThroughPrintUiWhenTheFirstRouteRegistersNoth
                   exists_line("Get-PrinterDriver", "Zorvane Mono 5"),
                   "powershell: Add-PrinterDriver -Name 'Zorvane Mono 5' -ErrorAction Stop",
                   exists_line("Get-PrinterDriver", "Zorvane Mono 5"),
-                  "rundll32: printui.dll,PrintUIEntry|/ia|/m|Zorvane Mono 5|/h|" +
+                  "rundll32: printui.dll,PrintUIEntry|/q|/ia|/m|Zorvane Mono 5|/h|" +
                       install::printui_architecture(drivers::get_architecture()) + "|/v|Type 3 - User Mode|/f|" + inf,
                   exists_line("Get-PrinterDriver", "Zorvane Mono 5"),
                   "powershell: Add-Printer -Name 'P' -DriverName 'Zorvane Mono 5' -PortName '10.0.0.7' "
@@ -288,7 +291,8 @@ TEST(Installation, WaitTestsUntilThePrinterIsBack)
     const auto restart = std::find(commands.begin(), commands.end(), "Restart");
     ASSERT_NE(restart, commands.end());
     EXPECT_EQ(std::vector<std::string>(restart + 1, commands.end()),
-              (std::vector<std::string>{"Get-Printer", "Get-Printer", "Get-Printer", "printui-xs", "Get-Printer"}));
+              (std::vector<std::string>{"Get-Printer", "Get-Printer", "Get-Printer", "printui-xs", "Win32_Printer",
+                                        "Get-Printer"}));
 }
 
 // What is said after a successful sequence: a restart Windows asks for, and the default printer
@@ -296,10 +300,9 @@ TEST(Installation, WaitTestsUntilThePrinterIsBack)
 TEST(Installation, RestartAndDefaultPrinterAreNotesOfASuccess)
 {
     const std::string restart = "Windows asks for a restart to finish installing the driver.";
-    const std::string refusal = "Command failed with exit code 1: rundll32.exe printui.dll,PrintUIEntry /y /n Front "
-                                "Desk\nThe RPC server is unavailable.";
-    const std::string warning = "WARNING: Could not set printer 'Front Desk' as the default printer: Command failed "
-                                "with exit code 1: rundll32.exe printui.dll,PrintUIEntry /y /n Front Desk";
+    // PrintUI exits 0 when it fails: the refusal shows only in the read-back.
+    const std::string refusal = "PrintUI did not make printer 'Front Desk' the default printer.";
+    const std::string warning = "WARNING: Could not set printer 'Front Desk' as the default printer: " + refusal;
     const std::string not_default = "The printer could not be set as the default printer: " + refusal;
     struct Case {
         std::string name;
@@ -344,9 +347,14 @@ TEST(Installation, RestartAndDefaultPrinterAreNotesOfASuccess)
         // The package was staged and the installation went on to the end.
         EXPECT_EQ(sim.state().packages().size(), 1u);
         EXPECT_TRUE(sim.state().printer("Front Desk"));
-        const std::string set_default = "rundll32: printui.dll,PrintUIEntry|/y|/n|Front Desk";
+        const std::string set_default = "rundll32: printui.dll,PrintUIEntry|/q|/y|/n|Front Desk";
         const auto journal = described_journal(sim.state());
-        EXPECT_EQ(journal.back(), c.set_as_default ? set_default : exists_line("Get-Printer", "Front Desk"));
+        const std::vector<std::string> ending =
+            c.set_as_default ? std::vector<std::string>{set_default, property_line("Default", "Front Desk")}
+                             : std::vector<std::string>{exists_line("Get-Printer", "Front Desk")};
+        ASSERT_GE(journal.size(), ending.size());
+        EXPECT_EQ(std::vector<std::string>(journal.end() - static_cast<std::ptrdiff_t>(ending.size()), journal.end()),
+                  ending);
         EXPECT_EQ(run.statuses().back(), c.set_as_default ? "Setting as default printer..." : "Final verification...");
         const bool made_default = c.default_printer == "done";
         EXPECT_EQ(sim.state().default_printer(), made_default ? "Front Desk" : "Old Default");

@@ -139,4 +139,20 @@ Outcome restart_spooler(State& state, const Fault* special)
     return {};
 }
 
+Outcome printer_has(State& state, std::string_view name, bool Printer::*property)
+{
+    const Printer* p = find_named(state.printers, name);
+    return exists(p != nullptr && p->hidden_for_tests == 0 && p->*property);
+}
+
+Outcome print_test_page(State& state, std::string_view name)
+{
+    Printer* p = find_named(state.printers, name);
+    if (p == nullptr || p->hidden_for_tests > 0) {
+        return {1, {}, powershell_error_text(test_page_printer_missing_throw())};
+    }
+    ++p->test_pages;
+    return {};
+}
+
 }  // namespace printsim

@@ -33,4 +33,13 @@ Outcome add_printer(State& state, std::string_view script, const std::string& na
 // "stuck" or "vanish" fault of this call, if any.
 Outcome restart_spooler(State& state, const Fault* special);
 
+// `if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '<name>' -and
+// $_.<property> }).Count -eq 1) ...`: exit 0 when the printer (by name, not pattern; hidden ones
+// missing) has RawOnly or Default set, else 1.
+Outcome printer_has(State& state, std::string_view name, bool Printer::*property);
+
+// The test page script: Win32_Printer's PrintTestPage on the printer; a missing printer is the
+// script's own throw.
+Outcome print_test_page(State& state, std::string_view name);
+
 }  // namespace printsim

@@ -61,7 +61,7 @@ struct Printer {
     bool shared = false;
     bool published = false;
     bool is_default = false;  // "default" in printers.jsonl; at most one printer carries it
-    std::int64_t test_pages = 0;  // test pages printed through PrintUI
+    std::int64_t test_pages = 0;  // test pages sent through Win32_Printer's PrintTestPage
     // After a spooler restart with the "vanish" fault: the number of existence tests that still
     // miss it. A hidden printer is missing for every command except Add-Printer's name check.
     std::int64_t hidden_for_tests = 0;
@@ -85,8 +85,8 @@ inline const std::vector<std::string>& fault_commands()
         "Get-PrinterPort",  "Get-PrinterDriver",      "Get-Printer",          "Add-PrinterPort",
         "Add-PrinterDriver", "Add-Printer",           "Restart",              "Get-Service-List",
         "Get-Printer-List", "Get-PrinterDriver-List", "Get-PrinterPort-List", "pnputil",
-        "printui-ia",       "printui-xs",             "printui-e",            "printui-k",
-        "printui-y",        "reg"};
+        "printui-ia",       "printui-xs",             "printui-e",            "printui-y",
+        "Win32_Printer",    "PrintTestPage",          "reg"};
     return names;
 }
 

@@ -48,6 +48,20 @@ const std::vector<Pattern>& patterns()
         {ScriptKind::LIST_PORTS, "Get-PrinterPort-List",
          {"Get-PrinterPort | Sort-Object Name | Format-List Name,PrinterHostAddress,PortNumber,LprQueueName,"
           "PortMonitor"}},
+        {ScriptKind::PRINTER_RAW_ONLY, "Win32_Printer",
+         {"if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
+          "' -and $_.RawOnly }).Count -eq 1) { exit 0 } else { exit 1 }"}},
+        {ScriptKind::PRINTER_DEFAULT, "Win32_Printer",
+         {"if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
+          "' -and $_.Default }).Count -eq 1) { exit 0 } else { exit 1 }"}},
+        // Journalled as its first cmdlet, Get-CimInstance, as the stubs name it; its faults are
+        // PrintTestPage's.
+        {ScriptKind::PRINT_TEST_PAGE, "Win32_Printer",
+         {"$printer = @(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
+          "' })\n"
+          "if ($printer.Count -ne 1) { throw 'The printer was not found.' }\n"
+          "$result = Invoke-CimMethod -InputObject $printer[0] -MethodName PrintTestPage\n"
+          "if ($result.ReturnValue -ne 0) { throw ('PrintTestPage returned ' + $result.ReturnValue + '.') }"}},
     };
     return all;
 }

@@ -22,6 +22,9 @@ enum class ScriptKind {
     LIST_PRINTERS,
     LIST_DRIVERS,
     LIST_PORTS,
+    PRINTER_RAW_ONLY,
+    PRINTER_DEFAULT,
+    PRINT_TEST_PAGE,
 };
 
 struct RecognisedScript {

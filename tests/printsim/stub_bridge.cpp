@@ -60,6 +60,11 @@ Object printer_object(const Printer& p)
                                 {"hidden", p.hidden_for_tests > 0}});
 }
 
+// Win32_Printer, with the two properties the installer reads back.
+Object cim_printer_object(const Printer& p)
+{
+    return with_kind("object", {{"Name", p.name}, {"RawOnly", p.raw_only}, {"Default", p.is_default}});
+}
 Object driver_object(const Driver& d)
 {
     return with_kind("object", {{"Name", d.name}, {"PrinterEnvironment", d.environment}, {"MajorVersion", 3}});
@@ -188,6 +193,18 @@ CommandCall call_for(const std::string& command, const std::vector<std::string>&
     } else if (command == "Get-PrinterPort") {
         call.effect = [v](State& s, const Fault*) {
             return listed(s.ports, [&](const Port& p) { return named(v, p.name); }, port_object);
+        };
+    } else if (command == "Win32_Printer") {
+        expect_count(v, 0, command);
+        call.effect = [](State& s, const Fault*) {
+            return listed(s.printers, [](const Printer& p) { return p.hidden_for_tests == 0; }, cim_printer_object);
+        };
+    } else if (command == "PrintTestPage") {
+        expect_count(v, 1, command);
+        // The method's own result: 0, or ERROR_INVALID_PRINTER_NAME for a printer no longer there.
+        call.effect = [v](State& s, const Fault*) -> Outcome {
+            const Outcome o = print_test_page(s, v[0]);
+            return {0, ascii_json(with_kind("object", {{"ReturnValue", o.exit_code == 0 ? 0 : 1801}})), {}};
         };
     } else if (command == "Get-Printer-List") {
         expect_count(v, 0, command);

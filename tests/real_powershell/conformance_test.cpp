@@ -104,6 +104,38 @@ std::vector<Row> rows()
                 s.state().add_driver({.name = n, .registered = true});
             });
         });
+        // The read-backs after PrintUI compare the name as a name: a decoy a pattern would match
+        // has the attribute, the printer itself not, then it has.
+        for (const std::string property : {"RawOnly", "Default"}) {
+            out.emplace_back("Win32_Printer " + property + ": " + v.label, [v, property] {
+                const SimulatedPrintSystem sim;
+                const auto is_set = property == "RawOnly" ? install::printer_is_raw_only : install::printer_is_default;
+                const bool raw = property == "RawOnly";
+                if (!v.decoy.empty()) {
+                    sim.state().add_printer({.name = v.decoy, .driver = "D", .port = "P", .raw_only = raw, .is_default = !raw});
+                }
+                sim.state().add_printer({.name = v.text, .driver = "D", .port = "P"});
+                if (is_set(v.text)) return std::string("found the attribute on another printer");
+                sim.state().update([&](printsim::State& s) {
+                    for (printsim::Printer& p : s.printers) {
+                        if (p.name == v.text) (raw ? p.raw_only : p.is_default) = true;
+                        else if (!raw) p.is_default = false;
+                    }
+                });
+                if (!is_set(v.text)) return std::string("did not see the attribute");
+                return expect(last_command(sim) == "Win32_Printer", "the stub was not reached (journal: " + last_command(sim) + ")");
+            });
+        }
+        out.emplace_back("PrintTestPage: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_printer({.name = v.decoy, .driver = "D", .port = "P"});
+            sim.state().add_printer({.name = v.text, .driver = "D", .port = "P"});
+            install::print_test_page(v.text);
+            const auto printer = sim.state().printer(v.text);
+            if (!printer || printer->test_pages != 1) return std::string("no test page on the printer");
+            if (!v.decoy.empty() && sim.state().printer(v.decoy)->test_pages != 0) return std::string("a page on the decoy");
+            return expect(last_command(sim) == "Win32_Printer", "the stub was not reached (journal: " + last_command(sim) + ")");
+        });
         out.emplace_back("Add-PrinterPort LPR: " + v.label, [v] {
             const SimulatedPrintSystem sim;
             install::create_lpr_port(v.text, v.text + "-host", v.text + "-queue");
