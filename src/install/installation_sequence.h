@@ -37,6 +37,9 @@ void wait_for_printer(std::string_view printer_name, std::chrono::milliseconds t
 // What a successful sequence leaves for the operator to know.
 struct InstallReport {
     bool restart_required = false;
+    // The port the printer prints through: the job's port_name, or one of its own when the port of
+    // that name prints elsewhere.
+    std::string port_name;
 };
 
 // Logged at WARNING by the sequence and told to the operator when staging asked for a restart.

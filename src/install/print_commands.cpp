@@ -98,6 +98,54 @@ bool printer_exists(std::string_view printer_name)
                           " -ErrorAction SilentlyContinue) { exit 0 } else { exit 1 }");
 }
 
+std::string existing_port_script(std::string_view port_name)
+{
+    return "$port = @(Get-PrinterPort -Name " + name_pattern_literal(port_name) +
+           " -ErrorAction SilentlyContinue)\n"
+           "if ($port.Count -ne 1) { exit 1 }\n"
+           "'Protocol=' + $port[0].Protocol\n"
+           "'PortNumber=' + $port[0].PortNumber\n"
+           "'LprQueueName=' + $port[0].LprQueueName";
+}
+
+PortSettings parse_port_settings(std::string_view output)
+{
+    PortSettings settings;
+    std::size_t start = 0;
+    while (start <= output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string_view::npos) end = output.size();
+        std::string_view line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos) {
+            const std::string_view key = line.substr(0, equals);
+            const std::string_view value = line.substr(equals + 1);
+            // MSFT_TcpIpPrinterPort's Protocol: 1 is RAW, 2 is LPR.
+            if (key == "Protocol") settings.protocol = value == "1" ? "RAW" : value == "2" ? "LPR" : "";
+            if (key == "LprQueueName") settings.queue = std::string(value);
+            if (key == "PortNumber") {
+                int number = 0;
+                bool digits = !value.empty() && value.size() <= 5;
+                for (const char c : value) {
+                    if (c < '0' || c > '9') digits = false;
+                    else number = number * 10 + (c - '0');
+                }
+                settings.port_number = digits ? number : 0;
+            }
+        }
+        start = end + 1;
+    }
+    return settings;
+}
+
+std::optional<PortSettings> existing_port(std::string_view port_name)
+{
+    const commands::CommandResult result = commands::run_powershell(existing_port_script(port_name), {.check = false});
+    if (result.returncode != 0) return std::nullopt;
+    return parse_port_settings(result.stdout_text);
+}
+
 void create_lpr_port(std::string_view port_name, std::string_view host, std::string_view queue_name)
 {
     commands::run_powershell("Add-PrinterPort -Name " + literal(port_name) + " -LprHostAddress " + literal(host) +

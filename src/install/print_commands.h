@@ -4,6 +4,7 @@
 // Values inside scripts travel as single-quoted PowerShell literals; in argument vectors they are
 // one element each, unescaped.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,21 @@ namespace install {
 bool port_exists(std::string_view port_name);
 bool driver_exists(std::string_view driver_name);
 bool printer_exists(std::string_view printer_name);
+
+// What an existing Standard TCP/IP port prints through, as Get-PrinterPort shows it.
+struct PortSettings {
+    std::string protocol;  // "LPR", "RAW", or empty for any other kind of port
+    std::string queue;     // LprQueueName
+    int port_number = 0;
+};
+
+// The settings of the port of exactly that name, or nothing when there is none. Fails only when
+// PowerShell cannot be run.
+std::optional<PortSettings> existing_port(std::string_view port_name);
+std::string existing_port_script(std::string_view port_name);
+
+// Parses the script's standard output ("Protocol=2", "PortNumber=515", "LprQueueName=lp1").
+PortSettings parse_port_settings(std::string_view output);
 
 // An LPR port with byte counting.
 void create_lpr_port(std::string_view port_name, std::string_view host, std::string_view queue_name);

@@ -4,6 +4,7 @@
 
 #include "commands/install_error.h"
 #include "drivers/architecture.h"
+#include "install/port_choice.h"
 #include "install/print_commands.h"
 #include "install_fixture.h"
 
@@ -250,6 +251,34 @@ TEST(PrintCommands, PropertiesDialogTakesTheCallersTimeOut)
         EXPECT_EQ(std::string(e.what()),
                   "Command timed out after 1 seconds: rundll32.exe printui.dll,PrintUIEntry /e /n P");
     }
+}
+
+
+// What the port settings script prints, as the installer reads it: a port that is not a Standard
+// TCP/IP port has no Protocol (and so serves no request); CR LF or LF both end a line.
+TEST(PrintCommands, PortSettingsAreReadFromTheScriptsLines)
+{
+    struct Case {
+        std::string output;
+        std::string protocol, queue;
+        int number;
+    };
+    const Case cases[] = {
+        {"Protocol=2\r\nPortNumber=515\r\nLprQueueName=lp1\r\n", "LPR", "lp1", 515},
+        {"Protocol=1\nPortNumber=9100\nLprQueueName=\n", "RAW", "", 9100},
+        {"Protocol=\r\nPortNumber=\r\nLprQueueName=\r\n", "", "", 0},
+        {"Protocol=3\r\nPortNumber=12x\r\nLprQueueName=a=b\r\n", "", "a=b", 0},
+        {"", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        const install::PortSettings s = install::parse_port_settings(c.output);
+        EXPECT_EQ(s.protocol, c.protocol) << c.output;
+        EXPECT_EQ(s.queue, c.queue) << c.output;
+        EXPECT_EQ(s.port_number, c.number) << c.output;
+    }
+    EXPECT_FALSE(install::port_serves({"", "lp1", 515}, "LPR", "lp1"));
+    EXPECT_TRUE(install::port_serves({"LPR", "lp1", 515}, "LPR", "lp1"));
+    EXPECT_TRUE(install::port_serves({"RAW", "", 9100}, "RAW", ""));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ std::string failing_cmdlet(const RecognisedScript& s)
     case ScriptKind::PRINTER_RAW_ONLY:
     case ScriptKind::PRINTER_DEFAULT: return "Get-CimInstance";
     case ScriptKind::PRINT_TEST_PAGE: return "Invoke-CimMethod";
+    case ScriptKind::PRINT_READINESS: return "Get-ItemProperty";
     default: return s.command;
     }
 }
@@ -56,6 +57,8 @@ CommandCall call_for(const RecognisedScript& s, const std::string& script)
         case ScriptKind::PRINTER_RAW_ONLY: return printer_has(state, v[0], &Printer::raw_only);
         case ScriptKind::PRINTER_DEFAULT: return printer_has(state, v[0], &Printer::is_default);
         case ScriptKind::PRINT_TEST_PAGE: return print_test_page(state, v[0]);
+        case ScriptKind::PORT_SETTINGS: return port_settings(state, v[0]);
+        case ScriptKind::PRINT_READINESS: return print_readiness(state, special);
         }
         return {1, {}, "printsim: unhandled script kind\n"};
     };

@@ -16,6 +16,15 @@ Outcome port_exists(State& state, std::string_view pattern);
 Outcome driver_exists(State& state, std::string_view pattern);
 Outcome printer_exists(State& state, std::string_view pattern);
 
+// The print readiness script: the protected print policy and the spooler's status and start type
+// as "Key=value" lines. `special` is this call's protected-print or spooler-disabled fault, which
+// switches that state on first.
+Outcome print_readiness(State& state, const Fault* special);
+
+// The port settings script: for exactly one port matching the pattern, its protocol (1 RAW, 2
+// LPR), port number and queue as "Key=value" lines; otherwise exit 1.
+Outcome port_settings(State& state, std::string_view pattern);
+
 // Refused when a port of that name exists.
 Outcome add_lpr_port(State& state, std::string_view script, const std::string& name, const std::string& host,
                      const std::string& queue);

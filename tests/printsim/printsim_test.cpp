@@ -369,6 +369,30 @@ TEST(Printsim, PrintUiFailsSilentlyAndWin32PrinterReportsTheEffects)
     EXPECT_EQ(sim.state().printer("Front Desk")->test_pages, 0);
 }
 
+// The readiness check's two states, each switched on by its fault and kept from then on.
+TEST(Printsim, ReadinessReportsProtectedPrintAndADisabledSpooler)
+{
+    const SimulatedPrintSystem sim;
+    const std::string script = "$policy = Get-ItemProperty -Path 'HKLM:\\SOFTWARE\\Policies\\Microsoft\\Windows NT\\Printers\\WPP' "
+                               "-ErrorAction SilentlyContinue\n"
+                               "'ProtectedPrint=' + ($null -ne $policy -and $policy.WindowsProtectedPrintGroupPolicyState -eq 1)\n"
+                               "$svc = Get-Service -Name Spooler -ErrorAction SilentlyContinue\n"
+                               "'SpoolerStatus=' + $svc.Status\n"
+                               "'SpoolerStartType=' + $svc.StartType";
+    EXPECT_EQ(powershell(script).stdout_text,
+              "ProtectedPrint=False\nSpoolerStatus=Running\nSpoolerStartType=Automatic\n");
+    printsim::Fault once = printsim::protected_print_fault();
+    once.times = 1;
+    sim.state().add_fault(once);
+    EXPECT_EQ(powershell(script).stdout_text, "ProtectedPrint=True\nSpoolerStatus=Running\nSpoolerStartType=Automatic\n");
+    EXPECT_EQ(powershell(script).stdout_text, "ProtectedPrint=True\nSpoolerStatus=Running\nSpoolerStartType=Automatic\n");
+    sim.state().add_fault(printsim::spooler_disabled_fault());
+    EXPECT_EQ(powershell(script).stdout_text, "ProtectedPrint=True\nSpoolerStatus=Stopped\nSpoolerStartType=Disabled\n");
+    EXPECT_EQ(sim.state().commands(),
+              (std::vector<std::string>{"Print-Readiness", "Print-Readiness", "Print-Readiness", "Print-Readiness"}));
+    EXPECT_THROW(sim.state().add_fault({.command = "Restart", .action = "spooler-disabled"}), std::invalid_argument);
+}
+
 TEST(Printsim, PrinterNeedsAFreeNameARegisteredDriverAndAPort)
 {
     const SimulatedPrintSystem sim;

@@ -25,6 +25,8 @@ enum class ScriptKind {
     PRINTER_RAW_ONLY,
     PRINTER_DEFAULT,
     PRINT_TEST_PAGE,
+    PORT_SETTINGS,
+    PRINT_READINESS,
 };
 
 struct RecognisedScript {

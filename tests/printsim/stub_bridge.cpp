@@ -76,7 +76,8 @@ Object port_object(const Port& p)
                                 {"PrinterHostAddress", p.host},
                                 {"PortNumber", p.port_number},
                                 {"LprQueueName", p.queue},
-                                {"PortMonitor", "TCPMON.DLL"}});
+                                {"PortMonitor", "TCPMON.DLL"},
+                                {"Protocol", p.kind == "LPR" ? 2 : 1}});
 }
 
 // The properties Get-Service | Format-List * shows, in its order.
@@ -96,7 +97,7 @@ Object spooler_object(const Spooler& s)
                                 {"ServiceHandle", nullptr},
                                 {"Status", s.status},
                                 {"ServiceType", "Win32OwnProcess, InteractiveProcess"},
-                                {"StartType", "Automatic"},
+                                {"StartType", s.start_type},
                                 {"Site", nullptr},
                                 {"Container", nullptr}});
 }
@@ -193,6 +194,14 @@ CommandCall call_for(const std::string& command, const std::vector<std::string>&
     } else if (command == "Get-PrinterPort") {
         call.effect = [v](State& s, const Fault*) {
             return listed(s.ports, [&](const Port& p) { return named(v, p.name); }, port_object);
+        };
+    } else if (command == "Print-Readiness") {
+        expect_count(v, 0, command);
+        // Get-ItemProperty of the policy key: its value when the policy is set, else no object.
+        call.effect = [](State& s, const Fault* special) -> Outcome {
+            print_readiness(s, special);
+            if (!s.spooler.protected_print) return {};
+            return {0, ascii_json(with_kind("object", {{"WindowsProtectedPrintGroupPolicyState", 1}})), {}};
         };
     } else if (command == "Win32_Printer") {
         expect_count(v, 0, command);

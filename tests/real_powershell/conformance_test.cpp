@@ -9,7 +9,9 @@
 
 #include "commands/install_error.h"
 #include "commands/powershell.h"
+#include "install/port_choice.h"
 #include "install/print_commands.h"
+#include "install/print_readiness.h"
 #include "printsim/printsim_fixture.h"
 #include "real_powershell_run.h"
 #include "support/printer_snapshot.h"
@@ -104,6 +106,17 @@ std::vector<Row> rows()
                 s.state().add_driver({.name = n, .registered = true});
             });
         });
+        out.emplace_back("Get-PrinterPort settings: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_port({.name = v.decoy, .kind = "TCP", .host = "h", .port_number = 9100});
+            if (install::existing_port(v.text)) return std::string("found a port before there was one");
+            sim.state().add_port({.name = v.text, .host = "h", .queue = "Q_1.x", .byte_counting = true});
+            const auto port = install::existing_port(v.text);
+            if (!port) return std::string("did not find itself");
+            if (last_command(sim) != "Get-PrinterPort") return "the stub was not reached (journal: " + last_command(sim) + ")";
+            return expect(port->protocol == "LPR" && port->queue == "Q_1.x" && port->port_number == 515,
+                          "read " + install::describe_port(*port));
+        });
         // The read-backs after PrintUI compare the name as a name: a decoy a pattern would match
         // has the attribute, the printer itself not, then it has.
         for (const std::string property : {"RawOnly", "Default"}) {
@@ -168,6 +181,23 @@ std::vector<Row> rows()
             if (!printer) return std::string("no printer of that name");
             return expect(printer->driver == v.text + "-driver" && printer->port == v.text + "-port",
                           "driver '" + printer->driver + "', port '" + printer->port + "'");
+        });
+    }
+    // The print system's readiness as the real Get-ItemProperty / Get-Service shapes come back.
+    for (const std::string state : {"ready", "stopped", "protected print", "spooler disabled"}) {
+        out.emplace_back("print readiness: " + state, [state] {
+            const SimulatedPrintSystem sim;
+            if (state == "stopped") sim.state().set_spooler_status("Stopped");
+            if (state == "protected print") sim.state().add_fault(printsim::protected_print_fault());
+            if (state == "spooler disabled") sim.state().add_fault(printsim::spooler_disabled_fault());
+            const install::PrintReadiness r = install::read_print_readiness();
+            if (last_command(sim) != "Print-Readiness") return "the stub was not reached (journal: " + last_command(sim) + ")";
+            const bool running = state == "ready" || state == "protected print";
+            return expect(r.protected_print == (state == "protected print") &&
+                              r.spooler_status == (running ? "Running" : "Stopped") &&
+                              r.spooler_start_type == (state == "spooler disabled" ? "Disabled" : "Automatic"),
+                          "protected " + std::to_string(r.protected_print) + ", spooler " + r.spooler_status + ", " +
+                              r.spooler_start_type);
         });
     }
     for (const std::string status : {"Running", "Stopped"}) {

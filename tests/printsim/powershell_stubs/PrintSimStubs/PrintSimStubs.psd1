@@ -11,7 +11,7 @@
         'Get-Printer', 'Get-PrinterPort', 'Get-PrinterDriver',
         'Add-PrinterPort', 'Add-PrinterDriver', 'Add-Printer',
         'Get-Service', 'Restart-Service', 'Start-Service',
-        'Get-CimInstance', 'Invoke-CimMethod'
+        'Get-CimInstance', 'Invoke-CimMethod', 'Get-ItemProperty'
     )
     CmdletsToExport   = @()
     VariablesToExport = @()

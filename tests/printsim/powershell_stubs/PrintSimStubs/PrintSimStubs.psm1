@@ -335,3 +335,22 @@ function Invoke-CimMethod {
         Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'PrintTestPage' @($InputObject.Name))
     }
 }
+
+# Get-ItemProperty for the one key the installer reads, the protected print policy: its value when
+# the policy is set, nothing (as for a missing key with -ErrorAction SilentlyContinue) otherwise.
+function Get-ItemProperty {
+    [CmdletBinding(DefaultParameterSetName = 'Path')]
+    param(
+        [Parameter(ParameterSetName = 'Path', Mandatory = $true, Position = 0, ValueFromPipelineByPropertyName = $true)] [string[]] $Path,
+        [Parameter(ParameterSetName = 'LiteralPath', Mandatory = $true)] [Alias('PSPath', 'LP')] [string[]] $LiteralPath,
+        [Parameter(Position = 1)] [Alias('PSProperty')] [string[]] $Name,
+        [string] $Filter,
+        [string[]] $Include,
+        [string[]] $Exclude
+    )
+    if ($PSCmdlet.ParameterSetName -ne 'Path' -or $Path.Count -ne 1 -or
+        $Path[0] -ne 'HKLM:\SOFTWARE\Policies\Microsoft\Windows NT\Printers\WPP') {
+        throw 'PrintSimStubs: only the protected print policy key is simulated.'
+    }
+    Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Print-Readiness')
+}
