@@ -10,6 +10,7 @@
 #include "install/print_readiness.h"
 #include "install/registry_templates.h"
 #include "runtime/run_log.h"
+#include "text/utf8.h"
 
 namespace install {
 
@@ -24,6 +25,15 @@ void wait_for_printer(std::string_view printer_name, std::chrono::milliseconds t
     }
     throw commands::InstallError("Printer '" + std::string(printer_name) +
                                  "' did not reappear after the spooler refresh. See log for details.");
+}
+
+std::optional<std::string> inf_path_refusal(std::string_view inf_path)
+{
+    const std::size_t length = text::to_utf16(inf_path).size();
+    if (length <= MAX_TOOL_INF_PATH) return std::nullopt;
+    return "The driver's INF file path is " + std::to_string(length) + " characters long; pnputil and PrintUI accept at "
+           "most " + std::to_string(MAX_TOOL_INF_PATH) + ". Nothing was changed. Move the installer to a shorter folder "
+           "(for example C:\\PI) and try again.\nINF: " + std::string(inf_path);
 }
 
 namespace {
@@ -66,6 +76,10 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
     const auto status = [&context](const std::string& text) {
         if (context.status) context.status(text);
     };
+
+    if (const std::optional<std::string> refusal = inf_path_refusal(job.inf_path)) {
+        throw commands::InstallError(*refusal);
+    }
 
     status("Checking the print system...");
     const PrintReadiness readiness = read_print_readiness();

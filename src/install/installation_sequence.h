@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,11 @@ struct InstallReport {
 
 // Logged at WARNING by the sequence and told to the operator when staging asked for a restart.
 inline constexpr std::string_view RESTART_REQUIRED_TEXT = "Windows asks for a restart to finish installing the driver.";
+
+// pnputil and PrintUI take the INF path in a MAX_PATH buffer (260 UTF-16 units with its end mark)
+// and fail without a useful word beyond it; a longer path is refused before anything is changed.
+inline constexpr std::size_t MAX_TOOL_INF_PATH = 259;
+std::optional<std::string> inf_path_refusal(std::string_view inf_path);
 
 // The sequence proper; any failure leaves it as the error that ended it.
 InstallReport install_printer_job(const InstallJob& job, const InstallContext& context);

@@ -175,6 +175,27 @@ TEST(InstallationFaults, StoppedSpoolerIsStartedFirstOrEndsTheInstallation)
     }
 }
 
+// An INF path the tools cannot take is refused before the first command; 259 UTF-16 units pass.
+TEST(InstallationFaults, InfPathTooLongForTheToolsIsRefusedFirst)
+{
+    const std::string base = "C:\\PI\\";
+    EXPECT_EQ(install::inf_path_refusal(base + std::string(259 - base.size(), 'a')), std::nullopt);
+    // U+1F5A8 is two UTF-16 units: one fewer character still makes 260.
+    const std::string over = base + std::string(258 - base.size(), 'a') + "\U0001F5A8";
+    const auto refusal = install::inf_path_refusal(over);
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->starts_with("The driver's INF file path is 260 characters long; pnputil and PrintUI accept "
+                                     "at most 259. Nothing was changed."))
+        << *refusal;
+
+    const SimulatedPrintSystem sim;
+    InstallRun run;
+    const auto outcome = install::run_installation(make_job(PRINTER, HOST, "lp1", MODEL, over), run.context());
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.message.substr(0, 21 + refusal->size()), "Installation failed:\n" + *refusal);
+    EXPECT_TRUE(sim.state().commands().empty());
+}
+
 // The attribute outlives the spooler restart, so a second PrintUI call that is refused changes
 // nothing that matters: the read-back finds it set and the installation goes on.
 TEST(InstallationFaults, RefusedSecondRawOnlyIsJudgedByTheReadBack)
