@@ -67,8 +67,8 @@ std::optional<std::string> reference_printer_name_refusal(std::string_view name)
         if (!step.code_point) continue;
         const char32_t c = *step.code_point;
         const bool control = c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-        const bool refused = c < 0x80 && std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
-        if (control || refused) return "Printer name contains invalid characters: \\ / : * ? \" < > |";
+        const bool refused = c < 0x80 && std::string_view("\\/:*?\"<>|,").find(static_cast<char>(c)) != std::string_view::npos;
+        if (control || refused) return "Printer name contains invalid characters: \\ / : * ? \" < > | ,";
     }
     return std::nullopt;
 }

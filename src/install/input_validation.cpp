@@ -50,7 +50,7 @@ std::optional<std::string> validate_inputs(std::string_view printer_name, std::s
     if (printer_name.empty()) return "Please enter the printer name.";
     if (text::code_point_count(printer_name) > MAX_PRINTER_NAME_LENGTH) return "Printer name is too long.";
     if (has_invalid_printer_name_char(printer_name)) {
-        return "Printer name contains invalid characters: \\ / : * ? \" < > |";
+        return "Printer name contains invalid characters: \\ / : * ? \" < > | ,";
     }
     if (host.empty()) return "Please enter the printer IP address or hostname.";
     if (!is_valid_host(host)) return "Enter a valid IP address or hostname.";

@@ -7,8 +7,10 @@
 
 namespace install {
 
-// Characters Windows refuses in a printer name.
-inline constexpr std::string_view INVALID_PRINTER_NAME_CHARS = "\\/:*?\"<>|";
+// Characters Windows refuses in a printer name. The print system also refuses the comma (it
+// separates the printer, driver and port in its own lists), and would only do so at Add-Printer,
+// after the port was made and the driver staged.
+inline constexpr std::string_view INVALID_PRINTER_NAME_CHARS = "\\/:*?\"<>|,";
 
 // The rule a queue name follows, written as the pattern it is documented by; queue_name_matches
 // implements it.

@@ -13,7 +13,10 @@ inline constexpr std::string_view INITIAL_SUMMARY = "No installation has been ru
 
 // Lines joined by LF, none after the last; values as they stand in the job.
 std::string pending_summary(const InstallJob& job);
-std::string completed_summary(const InstallJob& job, const std::filesystem::path& log_file_path);
+// `port_name`: the port the printer got; when it is not the job's (the port named after the host
+// prints elsewhere), a "Port: {port_name}" line follows the "Model:" line.
+std::string completed_summary(const InstallJob& job, const std::filesystem::path& log_file_path,
+                              std::string_view port_name = {});
 // A message of several lines keeps them all, before the "Log:" line.
 std::string failed_summary(const InstallJob& job, std::string_view error,
                            const std::filesystem::path& log_file_path);

@@ -1,11 +1,16 @@
 #include "install/installation_sequence.h"
 
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "commands/install_error.h"
+#include "install/port_choice.h"
 #include "install/print_commands.h"
+#include "install/print_readiness.h"
 #include "install/registry_templates.h"
 #include "runtime/run_log.h"
+#include "text/utf8.h"
 
 namespace install {
 
@@ -22,12 +27,71 @@ void wait_for_printer(std::string_view printer_name, std::chrono::milliseconds t
                                  "' did not reappear after the spooler refresh. See log for details.");
 }
 
+std::optional<std::string> inf_path_refusal(std::string_view inf_path)
+{
+    const std::size_t length = text::to_utf16(inf_path).size();
+    if (length <= MAX_TOOL_INF_PATH) return std::nullopt;
+    return "The driver's INF file path is " + std::to_string(length) + " characters long; pnputil and PrintUI accept at "
+           "most " + std::to_string(MAX_TOOL_INF_PATH) + ". Nothing was changed. Move the installer to a shorter folder "
+           "(for example C:\\PI) and try again.\nINF: " + std::string(inf_path);
+}
+
+namespace {
+
+// Reuses the first candidate port that prints as the job asks, or creates the first free one.
+std::string settle_port(const InstallJob& job, const std::function<void(const std::string&)>& status)
+{
+    const std::string how = job.protocol == "RAW" ? "RAW, port " + std::to_string(DEFAULT_RAW_PORT_NUMBER)
+                                                  : "LPR, queue '" + job.queue_name + "', port " +
+                                                        std::to_string(LPR_PORT_NUMBER);
+    for (const std::string& name : port_name_candidates(job.port_name, job.protocol, job.queue_name)) {
+        const std::optional<PortSettings> existing = existing_port(name);
+        if (!existing) {
+            if (job.protocol == "RAW") {
+                status("Creating RAW TCP/IP port...");
+                create_raw_port(name, job.host);
+            } else {
+                status("Creating LPR port...");
+                create_lpr_port(name, job.host, job.queue_name);
+            }
+            if (name != job.port_name) runtime::log_info("Created port '" + name + "' for this printer.");
+            return name;
+        }
+        if (port_serves(*existing, job.protocol, job.queue_name)) {
+            runtime::log_info("Port '" + name + "' already exists; reusing it.");
+            return name;
+        }
+        runtime::log_info("Port '" + name + "' already exists but prints through " + describe_port(*existing) +
+                          ", not " + how + "; not reusing it.");
+    }
+    throw commands::InstallError("Every port name for host '" + job.host +
+                                 "' is taken by a port that prints elsewhere. Remove an unused port and try again.");
+}
+
+}  // namespace
+
 InstallReport install_printer_job(const InstallJob& job, const InstallContext& context)
 {
     InstallReport report;
     const auto status = [&context](const std::string& text) {
         if (context.status) context.status(text);
     };
+
+    if (const std::optional<std::string> refusal = inf_path_refusal(job.inf_path)) {
+        throw commands::InstallError(*refusal);
+    }
+
+    status("Checking the print system...");
+    const PrintReadiness readiness = read_print_readiness();
+    if (const std::optional<std::string> refusal = readiness_refusal(readiness)) throw commands::InstallError(*refusal);
+    if (readiness.spooler_status != "Running") {
+        status("Starting the Print Spooler...");
+        try {
+            restart_spooler();
+        } catch (const std::exception& error) {
+            throw commands::InstallError(spooler_start_refusal(error.what()));
+        }
+    }
 
     status("Checking whether printer already exists...");
     if (printer_exists(job.printer_name)) {
@@ -37,17 +101,7 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
     }
 
     status("Checking port...");
-    if (!port_exists(job.port_name)) {
-        if (job.protocol == "RAW") {
-            status("Creating RAW TCP/IP port...");
-            create_raw_port(job.port_name, job.host);
-        } else {
-            status("Creating LPR port...");
-            create_lpr_port(job.port_name, job.host, job.queue_name);
-        }
-    } else {
-        runtime::log_info("Port '" + job.port_name + "' already exists; reusing it.");
-    }
+    report.port_name = settle_port(job, status);
 
     status("Staging printer driver...");
     if (stage_driver(job.inf_path) == StagingResult::restart_required) {
@@ -69,7 +123,7 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
     }
 
     status("Creating printer...");
-    add_printer(job.printer_name, job.model, job.port_name);
+    add_printer(job.printer_name, job.model, report.port_name);
 
     status("Applying printer preferences and defaults...");
     set_raw_only(job.printer_name);

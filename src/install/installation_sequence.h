@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,18 @@ void wait_for_printer(std::string_view printer_name, std::chrono::milliseconds t
 // What a successful sequence leaves for the operator to know.
 struct InstallReport {
     bool restart_required = false;
+    // The port the printer prints through: the job's port_name, or one of its own when the port of
+    // that name prints elsewhere.
+    std::string port_name;
 };
 
 // Logged at WARNING by the sequence and told to the operator when staging asked for a restart.
 inline constexpr std::string_view RESTART_REQUIRED_TEXT = "Windows asks for a restart to finish installing the driver.";
+
+// pnputil and PrintUI take the INF path in a MAX_PATH buffer (260 UTF-16 units with its end mark)
+// and fail without a useful word beyond it; a longer path is refused before anything is changed.
+inline constexpr std::size_t MAX_TOOL_INF_PATH = 259;
+std::optional<std::string> inf_path_refusal(std::string_view inf_path);
 
 // The sequence proper; any failure leaves it as the error that ended it.
 InstallReport install_printer_job(const InstallJob& job, const InstallContext& context);

@@ -47,7 +47,7 @@ InstallOutcome run_installation(const InstallJob& job, const InstallContext& con
         const InstallReport report = install_printer_job(job, context);
         outcome.success = true;
         outcome.restart_required = report.restart_required;
-        outcome.summary = completed_summary(job, context.log_file_path);
+        outcome.summary = completed_summary(job, context.log_file_path, report.port_name);
 
         std::vector<std::string> notes;
         if (report.restart_required) notes.emplace_back(RESTART_REQUIRED_TEXT);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/install_error.h"
 #include "commands/powershell.h"
 #include "commands/process_runner.h"
 #include "drivers/architecture.h"
@@ -18,12 +19,24 @@ bool exit_code_zero(const std::string& script)
     return commands::run_powershell(script, {.check = false}).returncode == 0;
 }
 
-// PrintUI's actions on one printer: "/n" names it, as one argument however it is spelt.
-void run_printui_on_printer(std::string_view action, std::string_view printer_name, int timeout_seconds)
+// PrintUIEntry returns nothing to rundll32, which therefore exits 0 whether the action worked or
+// not; without /q a failure is a message box on the desktop that holds the call until its time
+// limit. So every action nobody asked to see runs quietly and its effect is read back afterwards.
+std::vector<std::string> printui(std::vector<std::string> arguments, bool quiet = true)
 {
-    commands::run_process(
-        {"rundll32.exe", "printui.dll,PrintUIEntry", std::string(action), "/n", std::string(printer_name)},
-        {.timeout = timeout_seconds});
+    std::vector<std::string> out{"rundll32.exe", "printui.dll,PrintUIEntry"};
+    if (quiet) out.emplace_back("/q");
+    out.insert(out.end(), std::make_move_iterator(arguments.begin()), std::make_move_iterator(arguments.end()));
+    return out;
+}
+
+// Whether exactly one printer of that name (compared as Windows compares them, not as a pattern)
+// has the Win32_Printer property set; Get-Printer shows neither RawOnly nor Default.
+bool printer_property_set(std::string_view printer_name, std::string_view property)
+{
+    return exit_code_zero("if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq " +
+                          literal(printer_name) + " -and $_." + std::string(property) +
+                          " }).Count -eq 1) { exit 0 } else { exit 1 }");
 }
 
 }  // namespace
@@ -66,6 +79,54 @@ bool printer_exists(std::string_view printer_name)
                           " -ErrorAction SilentlyContinue) { exit 0 } else { exit 1 }");
 }
 
+std::string existing_port_script(std::string_view port_name)
+{
+    return "$port = @(Get-PrinterPort -Name " + name_pattern_literal(port_name) +
+           " -ErrorAction SilentlyContinue)\n"
+           "if ($port.Count -ne 1) { exit 1 }\n"
+           "'Protocol=' + $port[0].Protocol\n"
+           "'PortNumber=' + $port[0].PortNumber\n"
+           "'LprQueueName=' + $port[0].LprQueueName";
+}
+
+PortSettings parse_port_settings(std::string_view output)
+{
+    PortSettings settings;
+    std::size_t start = 0;
+    while (start <= output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string_view::npos) end = output.size();
+        std::string_view line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos) {
+            const std::string_view key = line.substr(0, equals);
+            const std::string_view value = line.substr(equals + 1);
+            // MSFT_TcpIpPrinterPort's Protocol: 1 is RAW, 2 is LPR.
+            if (key == "Protocol") settings.protocol = value == "1" ? "RAW" : value == "2" ? "LPR" : "";
+            if (key == "LprQueueName") settings.queue = std::string(value);
+            if (key == "PortNumber") {
+                int number = 0;
+                bool digits = !value.empty() && value.size() <= 5;
+                for (const char c : value) {
+                    if (c < '0' || c > '9') digits = false;
+                    else number = number * 10 + (c - '0');
+                }
+                settings.port_number = digits ? number : 0;
+            }
+        }
+        start = end + 1;
+    }
+    return settings;
+}
+
+std::optional<PortSettings> existing_port(std::string_view port_name)
+{
+    const commands::CommandResult result = commands::run_powershell(existing_port_script(port_name), {.check = false});
+    if (result.returncode != 0) return std::nullopt;
+    return parse_port_settings(result.stdout_text);
+}
+
 void create_lpr_port(std::string_view port_name, std::string_view host, std::string_view queue_name)
 {
     commands::run_powershell("Add-PrinterPort -Name " + literal(port_name) + " -LprHostAddress " + literal(host) +
@@ -97,9 +158,8 @@ void add_printer_driver_with_printui(std::string_view driver_name, std::string_v
 void add_printer_driver_with_printui(std::string_view driver_name, std::string_view inf_path,
                                      std::string_view architecture)
 {
-    commands::run_process({"rundll32.exe", "printui.dll,PrintUIEntry", "/ia", "/m", std::string(driver_name), "/h",
-                           printui_architecture(architecture), "/v", "Type 3 - User Mode", "/f",
-                           std::string(inf_path)},
+    commands::run_process(printui({"/ia", "/m", std::string(driver_name), "/h", printui_architecture(architecture), "/v",
+                                   "Type 3 - User Mode", "/f", std::string(inf_path)}),
                           {.timeout = 180});
 }
 
@@ -109,28 +169,50 @@ void add_printer(std::string_view printer_name, std::string_view driver_name, st
                              " -PortName " + literal(port_name) + " -ErrorAction Stop");
 }
 
+bool printer_is_raw_only(std::string_view printer_name) { return printer_property_set(printer_name, "RawOnly"); }
+
+bool printer_is_default(std::string_view printer_name) { return printer_property_set(printer_name, "Default"); }
+
 void set_raw_only(std::string_view printer_name)
 {
-    commands::run_process(
-        {"rundll32.exe", "printui.dll,PrintUIEntry", "/Xs", "/n", std::string(printer_name), "attributes", "+RawOnly"},
-        {.timeout = 60});
+    commands::run_process(printui({"/Xs", "/n", std::string(printer_name), "attributes", "+RawOnly"}), {.timeout = 60});
+    if (!printer_is_raw_only(printer_name)) {
+        throw commands::InstallError("PrintUI did not set the raw-only attribute of printer '" +
+                                     std::string(printer_name) + "'.");
+    }
 }
 
 void restart_spooler() { commands::run_powershell(RESTART_SPOOLER_SCRIPT, {.timeout = 60}); }
 
+// The dialog is what the operator asked for, so it is the one PrintUI call without /q.
 void open_printer_properties(std::string_view printer_name, int timeout_seconds)
 {
-    run_printui_on_printer("/e", printer_name, timeout_seconds);
+    commands::run_process(printui({"/e", "/n", std::string(printer_name)}, false), {.timeout = timeout_seconds});
+}
+
+std::string print_test_page_script(std::string_view printer_name)
+{
+    return "$printer = @(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq " +
+           literal(printer_name) +
+           " })\n"
+           "if ($printer.Count -ne 1) { throw 'The printer was not found.' }\n"
+           "$result = Invoke-CimMethod -InputObject $printer[0] -MethodName PrintTestPage\n"
+           "if ($result.ReturnValue -ne 0) { throw ('PrintTestPage returned ' + $result.ReturnValue + '.') }";
 }
 
 void print_test_page(std::string_view printer_name)
 {
-    run_printui_on_printer("/k", printer_name, AFTER_INSTALL_ACTION_TIMEOUT_SECONDS);
+    commands::run_powershell(print_test_page_script(printer_name), {.timeout = AFTER_INSTALL_ACTION_TIMEOUT_SECONDS});
 }
 
 void set_default_printer(std::string_view printer_name)
 {
-    run_printui_on_printer("/y", printer_name, AFTER_INSTALL_ACTION_TIMEOUT_SECONDS);
+    commands::run_process(printui({"/y", "/n", std::string(printer_name)}),
+                          {.timeout = AFTER_INSTALL_ACTION_TIMEOUT_SECONDS});
+    if (!printer_is_default(printer_name)) {
+        throw commands::InstallError("PrintUI did not make printer '" + std::string(printer_name) +
+                                     "' the default printer.");
+    }
 }
 
 }  // namespace install

@@ -4,6 +4,7 @@
 // Values inside scripts travel as single-quoted PowerShell literals; in argument vectors they are
 // one element each, unescaped.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,21 @@ namespace install {
 bool port_exists(std::string_view port_name);
 bool driver_exists(std::string_view driver_name);
 bool printer_exists(std::string_view printer_name);
+
+// What an existing Standard TCP/IP port prints through, as Get-PrinterPort shows it.
+struct PortSettings {
+    std::string protocol;  // "LPR", "RAW", or empty for any other kind of port
+    std::string queue;     // LprQueueName
+    int port_number = 0;
+};
+
+// The settings of the port of exactly that name, or nothing when there is none. Fails only when
+// PowerShell cannot be run.
+std::optional<PortSettings> existing_port(std::string_view port_name);
+std::string existing_port_script(std::string_view port_name);
+
+// Parses the script's standard output ("Protocol=2", "PortNumber=515", "LprQueueName=lp1").
+PortSettings parse_port_settings(std::string_view output);
 
 // An LPR port with byte counting.
 void create_lpr_port(std::string_view port_name, std::string_view host, std::string_view queue_name);
@@ -50,24 +66,32 @@ std::string printui_architecture(std::string_view architecture);
 
 void add_printer(std::string_view printer_name, std::string_view driver_name, std::string_view port_name);
 
-// Sets the printer's RawOnly attribute.
+// Read back through Win32_Printer: true when exactly one printer of that name has the attribute.
+// Default is the default printer of the account this process runs as.
+bool printer_is_raw_only(std::string_view printer_name);
+bool printer_is_default(std::string_view printer_name);
+
+// Sets the printer's RawOnly attribute through PrintUI and reads it back; an InstallError when it
+// is not set.
 void set_raw_only(std::string_view printer_name);
 
 // Restarts the Print Spooler service, or starts it when it is not running, and waits up to 30 s
 // inside PowerShell for it to report Running.
 void restart_spooler();
 
-// The PrintUI actions an operator may ask for once the printer is installed. Each waits for
-// rundll32.exe and fails with the runner's error on a non-zero exit code.
+// The actions an operator may ask for once the printer is installed. Each waits for its tool and
+// fails with the runner's error, or with an InstallError when the effect is missing.
 inline constexpr int AFTER_INSTALL_ACTION_TIMEOUT_SECONDS = 60;
 
 // Opens the printer's properties dialog.
 void open_printer_properties(std::string_view printer_name, int timeout_seconds = 30);
 
-// Sends the printer's test page.
+// Sends the printer's test page through Win32_Printer's PrintTestPage, whose result is reported
+// (PrintUI's /k would not say whether a page was sent).
 void print_test_page(std::string_view printer_name);
+std::string print_test_page_script(std::string_view printer_name);
 
-// Makes it the default printer.
+// Makes it the default printer of this process's account through PrintUI and reads that back.
 void set_default_printer(std::string_view printer_name);
 
 // The exact script restart_spooler hands to PowerShell.

@@ -1,6 +1,9 @@
 #include "install/reachability.h"
 
 #include <exception>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "install/print_commands.h"
 #include "runtime/run_log.h"
@@ -11,6 +14,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view NAME_NOT_RESOLVED = "the name could not be resolved";
+
+struct LookupTimedOut {};
 
 std::chrono::milliseconds since(Clock::time_point start)
 {
@@ -27,25 +32,28 @@ std::string limit_text(std::chrono::milliseconds limit)
     return milliseconds_text(limit);
 }
 
-// Why an attempt did not connect, worded to stand in "did not answer on port 515 (...)".
-std::string reason_for(const platform::ConnectResult& result, std::chrono::milliseconds limit)
+// The resolver on a thread of its own, waited for at most `limit`. A look-up past the limit is
+// left running (getaddrinfo cannot be cancelled); its thread owns everything it uses.
+std::vector<platform::SocketAddress> bounded_lookup(const std::string& host, int port, const HostResolver& resolve,
+                                                    std::chrono::milliseconds limit)
 {
-    switch (result.status) {
-    case platform::ConnectStatus::connected: return {};
-    case platform::ConnectStatus::refused: return "connection refused";
-    case platform::ConnectStatus::timed_out: return "no answer within " + limit_text(limit);
-    case platform::ConnectStatus::failed: break;
-    }
-    return result.error_text;
+    auto task = std::make_shared<std::packaged_task<std::vector<platform::SocketAddress>()>>(
+        [host, port, resolve] { return resolve(host, port); });
+    std::future<std::vector<platform::SocketAddress>> result = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (result.wait_for(limit) != std::future_status::ready) throw LookupTimedOut();
+    return result.get();
 }
 
 std::vector<platform::SocketAddress> addresses_of(const std::string& host, int port, const HostResolver& resolve,
-                                                  std::string& reason)
+                                                  std::chrono::milliseconds lookup_limit, std::string& reason)
 {
     try {
-        std::vector<platform::SocketAddress> addresses = resolve(host, port);
+        std::vector<platform::SocketAddress> addresses = bounded_lookup(host, port, resolve, lookup_limit);
         if (addresses.empty()) reason = NAME_NOT_RESOLVED;
         return addresses;
+    } catch (const LookupTimedOut&) {
+        reason = "the name look-up took longer than " + limit_text(lookup_limit);
     } catch (const platform::HostNotFound& error) {
         runtime::log_debug("Reachability check: " + host + " did not resolve: " + error.what());
         reason = NAME_NOT_RESOLVED;
@@ -56,16 +64,17 @@ std::vector<platform::SocketAddress> addresses_of(const std::string& host, int p
 }
 
 Reachability connect_to_first(const std::string& host, int port, const HostResolver& resolve,
-                              std::chrono::milliseconds per_address)
+                              std::chrono::milliseconds per_address, std::chrono::milliseconds lookup_limit)
 {
     Reachability check;
-    const std::vector<platform::SocketAddress> addresses = addresses_of(host, port, resolve, check.reason);
+    const std::vector<platform::SocketAddress> addresses =
+        addresses_of(host, port, resolve, lookup_limit, check.reason);
     for (std::size_t index = 0; index < addresses.size(); ++index) {
         const platform::SocketAddress& address = addresses[index];
         const auto start = Clock::now();
         const platform::ConnectResult result = platform::try_connect(address, per_address);
         const bool connected = result.status == platform::ConnectStatus::connected;
-        const std::string reason = reason_for(result, per_address);
+        const std::string reason = connect_reason(result, per_address);
         runtime::log_debug("Reachability check: " + address.text + " port " + std::to_string(port) + ": " +
                            (connected ? std::string("connected") : reason) + " (" + milliseconds_text(since(start)) +
                            ").");
@@ -82,6 +91,19 @@ Reachability connect_to_first(const std::string& host, int port, const HostResol
 
 }  // namespace
 
+std::string connect_reason(const platform::ConnectResult& result, std::chrono::milliseconds limit)
+{
+    switch (result.status) {
+    case platform::ConnectStatus::connected: return {};
+    case platform::ConnectStatus::refused: return "connection refused";
+    case platform::ConnectStatus::timed_out: return "no answer within " + limit_text(limit);
+    case platform::ConnectStatus::network_unreachable: return "the network is unreachable";
+    case platform::ConnectStatus::host_unreachable: return "the host is unreachable";
+    case platform::ConnectStatus::failed: break;
+    }
+    return result.error_text;
+}
+
 int printer_port_number(std::string_view protocol)
 {
     return protocol == "RAW" ? DEFAULT_RAW_PORT_NUMBER : LPR_PORT_NUMBER;
@@ -95,10 +117,10 @@ std::string answered_text(const std::string& host, int port, const Reachability&
 }
 
 Reachability check_reachability(const std::string& host, int port, const HostResolver& resolve,
-                                std::chrono::milliseconds per_address)
+                                std::chrono::milliseconds per_address, std::chrono::milliseconds lookup_limit)
 {
     const auto start = Clock::now();
-    Reachability check = connect_to_first(host, port, resolve, per_address);
+    Reachability check = connect_to_first(host, port, resolve, per_address, lookup_limit);
     check.duration = since(start);
     if (check.answered) {
         runtime::log_info("Reachability check: " + answered_text(host, port, check) + ".");

@@ -27,6 +27,10 @@ struct Reachability {
     std::chrono::milliseconds duration{};  // the whole check, steady clock
 };
 
+// Why an attempt did not connect, worded to stand in "did not answer on port 515 (...)"; empty for
+// a connection.
+std::string connect_reason(const platform::ConnectResult& result, std::chrono::milliseconds limit);
+
 // "{host} answered on port {port} at {address} in {ms} ms", as the log and the support file put a
 // check that was answered (" at {address}" only when there is one).
 std::string answered_text(const std::string& host, int port, const Reachability& check);
@@ -35,7 +39,10 @@ std::string answered_text(const std::string& host, int port, const Reachability&
 // that accepts the connection wins. When none does, the reason is that of the first address, the
 // one the system prefers. Every attempt is logged (DEBUG), the outcome once (INFO or WARNING).
 // Never throws for a failure to reach the printer: every failure is a Reachability with a reason.
+// The name look-up is bounded by `lookup_limit` too: a slow resolver is left to finish on its own
+// thread while the check reports it.
 Reachability check_reachability(const std::string& host, int port, const HostResolver& resolve = platform::resolve_tcp,
-                                std::chrono::milliseconds per_address = REACHABILITY_TIMEOUT);
+                                std::chrono::milliseconds per_address = REACHABILITY_TIMEOUT,
+                                std::chrono::milliseconds lookup_limit = REACHABILITY_TIMEOUT);
 
 }  // namespace install

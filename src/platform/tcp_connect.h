@@ -26,7 +26,9 @@ public:
 // std::runtime_error with the system's text for other failures.
 std::vector<SocketAddress> resolve_tcp(const std::string& host, int port);
 
-enum class ConnectStatus { connected, refused, timed_out, failed };
+// network_unreachable and host_unreachable: the system (or a router's ICMP answer) says there is
+// no way to the address, worded for the operator instead of a bare error number.
+enum class ConnectStatus { connected, refused, timed_out, network_unreachable, host_unreachable, failed };
 
 struct ConnectResult {
     ConnectStatus status = ConnectStatus::failed;

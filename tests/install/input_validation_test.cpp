@@ -10,7 +10,7 @@ namespace {
 
 using install::validate_inputs;
 
-const std::string INVALID_CHARS = "Printer name contains invalid characters: \\ / : * ? \" < > |";
+const std::string INVALID_CHARS = "Printer name contains invalid characters: \\ / : * ? \" < > | ,";
 const std::string BAD_HOST = "Enter a valid IP address or hostname.";
 const std::string BAD_QUEUE = "Queue name may only contain letters, numbers, dots, underscores, and hyphens.";
 
@@ -62,7 +62,7 @@ TEST(ValidateInputs, ReturnsTheFirstFailingCheck)
 TEST(ValidateInputs, RefusesEveryForbiddenCharacterAndEveryControlCharacter)
 {
     std::vector<std::string> refused;
-    for (const char c : std::string_view("\\/:*?\"<>|")) refused.emplace_back(1, c);
+    for (const char c : std::string_view("\\/:*?\"<>|,")) refused.emplace_back(1, c);
     for (char32_t c = 0; c <= 0x1F; ++c) refused.emplace_back(1, static_cast<char>(c));
     refused.emplace_back("\x7F");
     for (const char* c : {"\u0080", "\u0085", "\u009F", "\u2028", "\u2029"}) refused.emplace_back(c);

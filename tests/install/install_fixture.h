@@ -127,6 +127,13 @@ inline std::string exists_line(const std::string& cmdlet, const std::string& nam
            "' -ErrorAction SilentlyContinue) { exit 0 } else { exit 1 }";
 }
 
+// The read-back of a Win32_Printer property ("RawOnly", "Default") after PrintUI set it.
+inline std::string property_line(const std::string& property, const std::string& name)
+{
+    return "powershell: if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '" +
+           commands::ps_single_quote(name) + "' -and $_." + property + " }).Count -eq 1) { exit 0 } else { exit 1 }";
+}
+
 // Under Wine the real reg.exe imports, so the journal holds no reg entries there; this takes them
 // out of an expectation (command names "reg" or described lines "reg: ...").
 inline std::vector<std::string> without_reg_under_wine(std::vector<std::string> journal)

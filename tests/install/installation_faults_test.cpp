@@ -7,6 +7,7 @@
 #include "install/install_summary.h"
 #include "install/installation_worker.h"
 #include "install/print_commands.h"
+#include "install/print_readiness.h"
 #include "install_fixture.h"
 
 namespace {
@@ -20,9 +21,9 @@ const std::string MODEL = "Zorvane Mono 5";
 
 // The command names of a successful installation, in order.
 const std::vector<std::string> HAPPY_COMMANDS{
-    "Get-Printer", "Get-PrinterPort",   "Add-PrinterPort",   "pnputil",     "Get-PrinterDriver", "Add-PrinterDriver",
-    "Get-PrinterDriver", "Get-PrinterDriver", "Add-Printer", "printui-xs",  "reg",               "reg",
-    "Restart",     "Get-Printer",       "printui-xs",        "Get-Printer"};
+    "Print-Readiness", "Get-Printer", "Get-PrinterPort",   "Add-PrinterPort",   "pnputil",     "Get-PrinterDriver", "Add-PrinterDriver",
+    "Get-PrinterDriver", "Get-PrinterDriver", "Add-Printer", "printui-xs",  "Win32_Printer",     "reg",
+    "reg",         "Restart",           "Get-Printer",       "printui-xs",  "Win32_Printer",     "Get-Printer"};
 
 std::vector<std::string> first_commands(std::size_t count, std::initializer_list<std::string> then = {})
 {
@@ -66,55 +67,56 @@ std::vector<FaultCase> fault_cases()
     using printsim::exit_fault;
     using printsim::no_effect_fault;
     const auto text = [](std::string t) { return [t](const Paths&) { return t; }; };
-    const std::string raw_only = "rundll32.exe printui.dll,PrintUIEntry /Xs /n Front Desk attributes +RawOnly";
+    // PrintUI exits 0 whatever happened: its failures show only in the read-back.
+    const std::string raw_only_missing = "PrintUI did not set the raw-only attribute of printer 'Front Desk'.";
     const std::string denied = "ERROR: Access is denied.\r\n";
     return {
-        {"printer name taken", {}, first_commands(1), "Checking whether printer already exists...",
+        // What Windows refuses whatever is done: found before anything is created.
+        {"protected print mode on", {printsim::protected_print_fault()}, first_commands(1),
+         "Checking the print system...", text(*install::readiness_refusal({.protected_print = true}))},
+        {"spooler disabled", {printsim::spooler_disabled_fault()}, first_commands(1), "Checking the print system...",
+         text(*install::readiness_refusal({.spooler_status = "Stopped", .spooler_start_type = "Disabled"}))},
+        {"printer name taken", {}, first_commands(2), "Checking whether printer already exists...",
          text("A printer named 'Front Desk' already exists. Choose a different name or remove the existing printer "
               "first.")},
-        {"port creation refused", {exit_fault("Add-PrinterPort", 1, "Access denied.", "stdout")}, first_commands(3),
+        {"port creation refused", {exit_fault("Add-PrinterPort", 1, "Access denied.", "stdout")}, first_commands(4),
          "Creating LPR port...",
          text(runner_error(1,
                            powershell_line("Add-PrinterPort -Name 'printer-7.office' -LprHostAddress "
                                            "'printer-7.office' -LprQueueName 'lp1' -LprByteCounting -ErrorAction Stop"),
                            "Access denied."))},
         // The tool's text as it is: not trimmed, line ends made LF.
-        {"staging refused", {exit_fault("pnputil", 5, "Access is denied.\r\n\r\n")}, first_commands(4),
+        {"staging refused", {exit_fault("pnputil", 5, "Access is denied.\r\n\r\n")}, first_commands(5),
          "Staging printer driver...", text("pnputil failed: Access is denied.\n\n")},
         {"registration refused", {exit_fault("Add-PrinterDriver", 1, " The driver store is busy. ", "stdout")},
-         first_commands(6), "Registering printer driver...",
+         first_commands(7), "Registering printer driver...",
          text(runner_error(1, powershell_line("Add-PrinterDriver -Name 'Zorvane Mono 5' -ErrorAction Stop"),
                            "The driver store is busy."))},
         {"fallback registration refused",
          {no_effect_fault("Add-PrinterDriver"), exit_fault("printui-ia", 3, "Operation could not be completed.")},
-         first_commands(7, {"printui-ia"}), "Falling back to PrintUI driver registration...",
-         [](const Paths& p) {
-             return runner_error(3,
-                                 "rundll32.exe printui.dll,PrintUIEntry /ia /m Zorvane Mono 5 /h " +
-                                     install::printui_architecture(drivers::get_architecture()) +
-                                     " /v Type 3 - User Mode /f " + p.inf,
-                                 "Operation could not be completed.");
-         }},
+         first_commands(8, {"printui-ia", "Get-PrinterDriver"}), "Falling back to PrintUI driver registration...",
+         text("Driver 'Zorvane Mono 5' could not be registered.")},
         {"both routes leave the driver missing", {no_effect_fault("Add-PrinterDriver"), no_effect_fault("printui-ia")},
-         first_commands(7, {"printui-ia", "Get-PrinterDriver"}), "Falling back to PrintUI driver registration...",
+         first_commands(8, {"printui-ia", "Get-PrinterDriver"}), "Falling back to PrintUI driver registration...",
          text("Driver 'Zorvane Mono 5' could not be registered.")},
         {"printer creation refused", {exit_fault("Add-Printer", 1, "The printer driver is unknown.", "stdout")},
-         first_commands(9), "Creating printer...",
+         first_commands(10), "Creating printer...",
          text(runner_error(1,
                            powershell_line("Add-Printer -Name 'Front Desk' -DriverName 'Zorvane Mono 5' -PortName "
                                            "'printer-7.office' -ErrorAction Stop"),
                            "The printer driver is unknown."))},
-        {"first raw-only refused", {exit_fault("printui-xs", 1, "The printer name is invalid.")}, first_commands(10),
-         "Applying printer preferences and defaults...",
-         text(runner_error(1, raw_only, "The printer name is invalid."))},
-        {"machine import refused", {exit_fault("reg", 1, denied)}, first_commands(11),
+        {"first raw-only refused", {exit_fault("printui-xs", 1, "The printer name is invalid.")}, first_commands(12),
+         "Applying printer preferences and defaults...", text(raw_only_missing)},
+        {"first raw-only without effect", {no_effect_fault("printui-xs")}, first_commands(12),
+         "Applying printer preferences and defaults...", text(raw_only_missing)},
+        {"machine import refused", {exit_fault("reg", 1, denied)}, first_commands(13),
          "Applying printer preferences and defaults...",
          [](const Paths& p) {
              return "Registry import failed: " +
                     runner_error(1, "reg.exe import " + p.hklm, "ERROR: Access is denied.");
          },
          true},
-        {"user import refused", {after(1, exit_fault("reg", 1, denied))}, first_commands(12),
+        {"user import refused", {after(1, exit_fault("reg", 1, denied))}, first_commands(14),
          "Applying printer preferences and defaults...",
          [](const Paths& p) {
              return "Registry import failed: " +
@@ -122,15 +124,12 @@ std::vector<FaultCase> fault_cases()
          },
          true},
         {"spooler restart refused", {exit_fault("Restart", 1, "Cannot stop service 'Print Spooler'.", "stdout")},
-         first_commands(13), "Refreshing spooler...",
+         first_commands(15), "Refreshing spooler...",
          text(runner_error(1, powershell_line(RESTART_SCRIPT), "Cannot stop service 'Print Spooler'."))},
-        {"printer gone for good after the restart", {printsim::printer_vanishes_fault(-1)}, first_commands(13),
+        {"printer gone for good after the restart", {printsim::printer_vanishes_fault(-1)}, first_commands(15),
          "Refreshing spooler...",
          text("Printer 'Front Desk' did not reappear after the spooler refresh. See log for details."), false, true},
-        {"second raw-only refused", {after(1, exit_fault("printui-xs", 1, "The printer name is invalid."))},
-         first_commands(15), "Reapplying printer attributes...",
-         text(runner_error(1, raw_only, "The printer name is invalid."))},
-        {"printer missing at the final test", {after(2, exit_fault("Get-Printer", 1))}, first_commands(16),
+        {"printer missing at the final test", {after(2, exit_fault("Get-Printer", 1))}, first_commands(19),
          "Final verification...", text("Printer 'Front Desk' was not found after install.")},
     };
 }
@@ -145,6 +144,70 @@ std::vector<std::string> split_lines(const std::string& text)
     }
     out.push_back(text.substr(start));
     return out;
+}
+
+// A stopped spooler that may start is started before anything else; one that will not start ends
+// the installation there with the plain message and the tool's error after it.
+TEST(InstallationFaults, StoppedSpoolerIsStartedFirstOrEndsTheInstallation)
+{
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "starts" : "does not start");
+        const SimulatedPrintSystem sim;
+        InstallRun run;
+        const std::string inf = run.write_inf(MODEL);
+        sim.state().set_spooler_status("Stopped");
+        if (!starts) sim.state().add_fault(printsim::spooler_stuck_fault());
+        const auto outcome = install::run_installation(make_job(PRINTER, HOST, "lp1", MODEL, inf), run.context());
+        EXPECT_EQ(outcome.success, starts) << outcome.message;
+        const auto commands = sim.state().commands();
+        ASSERT_GE(commands.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 2),
+                  (std::vector<std::string>{"Print-Readiness", "Restart"}));
+        if (starts) {
+            EXPECT_EQ(sim.state().spooler().starts, 1);
+            EXPECT_EQ(sim.state().spooler().restarts, 1);  // the refresh after the templates
+        } else {
+            EXPECT_EQ(commands.size(), 2u);
+            const std::string start = "Installation failed:\n" + install::spooler_start_refusal("");
+            EXPECT_TRUE(outcome.message.starts_with(start + "Command failed with exit code 1: ")) << outcome.message;
+            EXPECT_NE(outcome.message.find("Print Spooler did not return to Running state in time."), std::string::npos);
+        }
+    }
+}
+
+// An INF path the tools cannot take is refused before the first command; 259 UTF-16 units pass.
+TEST(InstallationFaults, InfPathTooLongForTheToolsIsRefusedFirst)
+{
+    const std::string base = "C:\\PI\\";
+    EXPECT_EQ(install::inf_path_refusal(base + std::string(259 - base.size(), 'a')), std::nullopt);
+    // U+1F5A8 is two UTF-16 units: one fewer character still makes 260.
+    const std::string over = base + std::string(258 - base.size(), 'a') + "\U0001F5A8";
+    const auto refusal = install::inf_path_refusal(over);
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->starts_with("The driver's INF file path is 260 characters long; pnputil and PrintUI accept "
+                                     "at most 259. Nothing was changed."))
+        << *refusal;
+
+    const SimulatedPrintSystem sim;
+    InstallRun run;
+    const auto outcome = install::run_installation(make_job(PRINTER, HOST, "lp1", MODEL, over), run.context());
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.message.substr(0, 21 + refusal->size()), "Installation failed:\n" + *refusal);
+    EXPECT_TRUE(sim.state().commands().empty());
+}
+
+// The attribute outlives the spooler restart, so a second PrintUI call that is refused changes
+// nothing that matters: the read-back finds it set and the installation goes on.
+TEST(InstallationFaults, RefusedSecondRawOnlyIsJudgedByTheReadBack)
+{
+    const SimulatedPrintSystem sim;
+    InstallRun run;
+    const std::string inf = run.write_inf(MODEL);
+    sim.state().add_fault(after(1, printsim::exit_fault("printui-xs", 1, "The printer name is invalid.")));
+    const auto outcome = install::run_installation(make_job(PRINTER, HOST, "lp1", MODEL, inf), run.context());
+    EXPECT_TRUE(outcome.success) << outcome.message;
+    EXPECT_TRUE(sim.state().printer(PRINTER)->raw_only);
+    EXPECT_EQ(sim.state().commands(), without_reg_under_wine(HAPPY_COMMANDS));
 }
 
 TEST(InstallationFaults, EachFailingStepEndsTheInstallationThere)

@@ -8,7 +8,9 @@
 #include "drivers/architecture.h"
 #include "install/install_summary.h"
 #include "install/installation_worker.h"
+#include "install/port_choice.h"
 #include "install/print_commands.h"
+#include "install/print_readiness.h"
 #include "install_fixture.h"
 
 namespace {
@@ -17,6 +19,7 @@ using namespace install_testing;
 using testing_support::SimulatedPrintSystem;
 
 const std::vector<std::string> ALL_STATUSES{
+    "Checking the print system...",
     "Checking whether printer already exists...",
     "Checking port...",
     "Creating LPR port...",
@@ -65,8 +68,9 @@ TEST(Installation, HappyPathSendsExactlyTheseCommands)
     const std::string user_file = text::path_utf8(run.temp_dir() / "HKCU.reg");
     EXPECT_EQ(described_journal(sim.state()),
               without_reg_under_wine({
+                  "powershell: " + install::print_readiness_script(),
                   exists_line("Get-Printer", "Front Desk"),
-                  exists_line("Get-PrinterPort", "10.0.0.7"),
+                  "powershell: " + install::existing_port_script("10.0.0.7"),
                   "powershell: Add-PrinterPort -Name '10.0.0.7' -LprHostAddress '10.0.0.7' -LprQueueName 'lp1' "
                   "-LprByteCounting -ErrorAction Stop",
                   "pnputil: /add-driver|" + inf + "|/install",
@@ -76,12 +80,14 @@ TEST(Installation, HappyPathSendsExactlyTheseCommands)
                   exists_line("Get-PrinterDriver", "Zorvane Mono 5"),
                   "powershell: Add-Printer -Name 'Front Desk' -DriverName 'Zorvane Mono 5' -PortName '10.0.0.7' "
                   "-ErrorAction Stop",
-                  "rundll32: printui.dll,PrintUIEntry|/Xs|/n|Front Desk|attributes|+RawOnly",
+                  "rundll32: printui.dll,PrintUIEntry|/q|/Xs|/n|Front Desk|attributes|+RawOnly",
+                  property_line("RawOnly", "Front Desk"),
                   "reg: import|" + machine_file,
                   "reg: import|" + user_file,
                   "powershell: " + RESTART_SCRIPT,
                   exists_line("Get-Printer", "Front Desk"),
-                  "rundll32: printui.dll,PrintUIEntry|/Xs|/n|Front Desk|attributes|+RawOnly",
+                  "rundll32: printui.dll,PrintUIEntry|/q|/Xs|/n|Front Desk|attributes|+RawOnly",
+                  property_line("RawOnly", "Front Desk"),
                   exists_line("Get-Printer", "Front Desk"),
               }));
 
@@ -149,7 +155,8 @@ TEST(Installation, ApostrophesInEveryValueArriveUnchanged)
                                   "'Mono ''Five\u2019\u2019' -PortName 'host''\u2019\u2019name' -ErrorAction Stop"));
     // Argument vectors carry the values as they are.
     EXPECT_TRUE(contains(journal, "pnputil: /add-driver|" + inf + "|/install"));
-    EXPECT_TRUE(contains(journal, "rundll32: printui.dll,PrintUIEntry|/Xs|/n|" + printer + "|attributes|+RawOnly"));
+    EXPECT_TRUE(contains(journal, "rundll32: printui.dll,PrintUIEntry|/q|/Xs|/n|" + printer + "|attributes|+RawOnly"));
+    EXPECT_TRUE(contains(journal, property_line("RawOnly", printer)));
 
     const auto port = sim.state().port(host);
     ASSERT_TRUE(port);
@@ -178,10 +185,10 @@ TEST(Installation, RegisteredDriverIsTestedThreeTimesAndStillStaged)
 
     EXPECT_TRUE(outcome.success) << outcome.message;
     EXPECT_EQ(sim.state().commands(),
-              without_reg_under_wine({"Get-Printer", "Get-PrinterPort", "Add-PrinterPort", "pnputil",
+              without_reg_under_wine({"Print-Readiness", "Get-Printer", "Get-PrinterPort", "Add-PrinterPort", "pnputil",
                                       "Get-PrinterDriver", "Get-PrinterDriver", "Get-PrinterDriver", "Add-Printer",
-                                      "printui-xs", "reg", "reg", "Restart", "Get-Printer", "printui-xs",
-                                      "Get-Printer"}));
+                                      "printui-xs", "Win32_Printer", "reg", "reg", "Restart", "Get-Printer",
+                                      "printui-xs", "Win32_Printer", "Get-Printer"}));
     EXPECT_FALSE(contains(run.statuses(), "Registering printer driver..."));
 }
 
@@ -200,13 +207,13 @@ TEST(Installation, FallbackRegistersThroughPrintUiWhenTheFirstRouteRegistersNoth
                                                  {"Registering printer driver...",
                                                   "Falling back to PrintUI driver registration..."}));
     const auto journal = described_journal(sim.state());
-    ASSERT_GE(journal.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(journal.begin() + 4, journal.begin() + 10),
+    ASSERT_GE(journal.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(journal.begin() + 5, journal.begin() + 11),
               (std::vector<std::string>{
                   exists_line("Get-PrinterDriver", "Zorvane Mono 5"),
                   "powershell: Add-PrinterDriver -Name 'Zorvane Mono 5' -ErrorAction Stop",
                   exists_line("Get-PrinterDriver", "Zorvane Mono 5"),
-                  "rundll32: printui.dll,PrintUIEntry|/ia|/m|Zorvane Mono 5|/h|" +
+                  "rundll32: printui.dll,PrintUIEntry|/q|/ia|/m|Zorvane Mono 5|/h|" +
                       install::printui_architecture(drivers::get_architecture()) + "|/v|Type 3 - User Mode|/f|" + inf,
                   exists_line("Get-PrinterDriver", "Zorvane Mono 5"),
                   "powershell: Add-Printer -Name 'P' -DriverName 'Zorvane Mono 5' -PortName '10.0.0.7' "
@@ -233,23 +240,100 @@ TEST(Installation, MissingTemplatesLeaveOnlyTheRuntimeAttributes)
     EXPECT_FALSE(std::filesystem::exists(run.temp_dir() / "HKLM.reg"));
 }
 
-TEST(Installation, ExistingPortIsReusedAsItIs)
+// The port named after the host is reused only when it prints as the request asks; otherwise the
+// printer gets a port of its own, named for host and queue (or protocol), and the summary says so.
+TEST(Installation, ExistingPortIsReusedOnlyWhenItPrintsTheSameWay)
+{
+    using printsim::Port;
+    const Port lpr_lp1{.name = "10.0.0.7", .host = "10.0.0.7", .queue = "lp1", .byte_counting = true};
+    const Port lpr_old{.name = "10.0.0.7", .host = "10.0.0.7", .queue = "old", .byte_counting = true};
+    const Port lpr_case{.name = "10.0.0.7", .host = "10.0.0.7", .queue = "LP1", .byte_counting = true};
+    const Port lpr_other_number{.name = "10.0.0.7", .host = "10.0.0.7", .queue = "lp1", .port_number = 516};
+    const Port raw{.name = "10.0.0.7", .kind = "TCP", .host = "10.0.0.7", .port_number = 9100};
+    const Port raw_other_number{.name = "10.0.0.7", .kind = "TCP", .host = "10.0.0.7", .port_number = 9101};
+    const Port own_taken{.name = "10.0.0.7_lp1", .host = "10.0.0.7", .queue = "old", .byte_counting = true};
+    struct Case {
+        std::string name;
+        std::string protocol;
+        std::vector<Port> ports;
+        std::string port_used;
+        bool created;
+    };
+    const Case cases[] = {
+        {"same LPR queue", "LPR", {lpr_lp1}, "10.0.0.7", false},
+        {"another LPR queue", "LPR", {lpr_old}, "10.0.0.7_lp1", true},
+        {"queue in another letter case", "LPR", {lpr_case}, "10.0.0.7_lp1", true},
+        {"LPR on another port number", "LPR", {lpr_other_number}, "10.0.0.7_lp1", true},
+        {"RAW where LPR is", "RAW", {lpr_lp1}, "10.0.0.7_RAW", true},
+        {"LPR where RAW is", "LPR", {raw}, "10.0.0.7_lp1", true},
+        {"same RAW port", "RAW", {raw}, "10.0.0.7", false},
+        {"RAW on another port number", "RAW", {raw_other_number}, "10.0.0.7_RAW", true},
+        {"own name taken too", "LPR", {lpr_old, own_taken}, "10.0.0.7_lp1_2", true},
+        {"own name already right", "LPR", {lpr_old, {.name = "10.0.0.7_lp1", .host = "10.0.0.7", .queue = "lp1"}},
+         "10.0.0.7_lp1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimulatedPrintSystem sim;
+        InstallRun run;
+        const std::string inf = run.write_inf("Zorvane Mono 5");
+        for (const Port& p : c.ports) sim.state().add_port(p);
+        const auto job = make_job("P", "10.0.0.7", c.protocol == "LPR" ? "lp1" : "", "Zorvane Mono 5", inf, c.protocol);
+
+        const auto outcome = install::run_installation(job, run.context());
+
+        ASSERT_TRUE(outcome.success) << outcome.message;
+        EXPECT_EQ(sim.state().printer("P")->port, c.port_used);
+        EXPECT_EQ(sim.state().ports().size(), c.ports.size() + (c.created ? 1 : 0));
+        for (const Port& before : c.ports) {
+            const auto after = sim.state().port(before.name);
+            ASSERT_TRUE(after);
+            EXPECT_EQ(after->queue, before.queue);  // nothing about an existing port changes
+            EXPECT_EQ(after->port_number, before.port_number);
+        }
+        const auto used = sim.state().port(c.port_used);
+        ASSERT_TRUE(used);
+        EXPECT_EQ(used->kind, c.protocol == "LPR" ? "LPR" : "TCP");
+        EXPECT_EQ(used->host, "10.0.0.7");
+        if (c.protocol == "LPR") {
+            EXPECT_EQ(used->queue, "lp1");
+        }
+        EXPECT_EQ(contains(run.records("INFO"), "INFO: Port '" + c.port_used + "' already exists; reusing it."),
+                  !c.created);
+        if (c.port_used != "10.0.0.7") {
+            EXPECT_TRUE(contains(run.records("INFO"), "INFO: Port '10.0.0.7' already exists but prints through " +
+                                                          (c.ports[0].kind == "TCP"
+                                                               ? "RAW, port " + std::to_string(c.ports[0].port_number)
+                                                               : "LPR, queue '" + c.ports[0].queue + "', port " +
+                                                                     std::to_string(c.ports[0].port_number)) +
+                                                          ", not " +
+                                                          (c.protocol == "RAW" ? std::string("RAW, port 9100")
+                                                                               : std::string("LPR, queue 'lp1', port 515")) +
+                                                          "; not reusing it."));
+            EXPECT_NE(outcome.summary.find("\nModel: Zorvane Mono 5\nPort: " + c.port_used + "\nLog: "),
+                      std::string::npos)
+                << outcome.summary;
+        } else {
+            EXPECT_EQ(outcome.summary, install::completed_summary(job, run.log().file()));
+        }
+    }
+}
+
+// Every name for the host taken by ports that print elsewhere: refused before anything is created.
+TEST(Installation, NoFreePortNameEndsTheInstallationBeforeTheDriver)
 {
     const SimulatedPrintSystem sim;
     InstallRun run;
     const std::string inf = run.write_inf("Zorvane Mono 5");
-    sim.state().add_port({.name = "10.0.0.7", .host = "10.0.0.7", .queue = "old", .byte_counting = true});
-
-    const auto outcome = install::run_installation(make_job("P", "10.0.0.7", "lp1", "Zorvane Mono 5", inf),
-                                                   run.context());
-
-    EXPECT_TRUE(outcome.success) << outcome.message;
-    EXPECT_EQ(run.statuses(), statuses_replacing("Creating LPR port...", {}));
+    for (const std::string& name : install::port_name_candidates("10.0.0.7", "LPR", "lp1")) {
+        sim.state().add_port({.name = name, .host = "10.0.0.7", .queue = "old"});
+    }
+    const auto outcome = install::run_installation(make_job("P", "10.0.0.7", "lp1", "Zorvane Mono 5", inf), run.context());
+    EXPECT_FALSE(outcome.success);
+    EXPECT_NE(outcome.message.find("Every port name for host '10.0.0.7' is taken by a port that prints elsewhere."),
+              std::string::npos);
+    EXPECT_FALSE(contains(sim.state().commands(), "pnputil"));
     EXPECT_FALSE(contains(sim.state().commands(), "Add-PrinterPort"));
-    EXPECT_EQ(sim.state().ports().size(), 1u);
-    EXPECT_EQ(sim.state().port("10.0.0.7")->queue, "old");
-    EXPECT_TRUE(contains(run.records("INFO"), "INFO: Port '10.0.0.7' already exists; reusing it."));
-    EXPECT_EQ(sim.state().printer("P")->port, "10.0.0.7");
 }
 
 TEST(Installation, RawRequestCreatesAStandardTcpPort)
@@ -288,7 +372,8 @@ TEST(Installation, WaitTestsUntilThePrinterIsBack)
     const auto restart = std::find(commands.begin(), commands.end(), "Restart");
     ASSERT_NE(restart, commands.end());
     EXPECT_EQ(std::vector<std::string>(restart + 1, commands.end()),
-              (std::vector<std::string>{"Get-Printer", "Get-Printer", "Get-Printer", "printui-xs", "Get-Printer"}));
+              (std::vector<std::string>{"Get-Printer", "Get-Printer", "Get-Printer", "printui-xs", "Win32_Printer",
+                                        "Get-Printer"}));
 }
 
 // What is said after a successful sequence: a restart Windows asks for, and the default printer
@@ -296,10 +381,9 @@ TEST(Installation, WaitTestsUntilThePrinterIsBack)
 TEST(Installation, RestartAndDefaultPrinterAreNotesOfASuccess)
 {
     const std::string restart = "Windows asks for a restart to finish installing the driver.";
-    const std::string refusal = "Command failed with exit code 1: rundll32.exe printui.dll,PrintUIEntry /y /n Front "
-                                "Desk\nThe RPC server is unavailable.";
-    const std::string warning = "WARNING: Could not set printer 'Front Desk' as the default printer: Command failed "
-                                "with exit code 1: rundll32.exe printui.dll,PrintUIEntry /y /n Front Desk";
+    // PrintUI exits 0 when it fails: the refusal shows only in the read-back.
+    const std::string refusal = "PrintUI did not make printer 'Front Desk' the default printer.";
+    const std::string warning = "WARNING: Could not set printer 'Front Desk' as the default printer: " + refusal;
     const std::string not_default = "The printer could not be set as the default printer: " + refusal;
     struct Case {
         std::string name;
@@ -344,9 +428,14 @@ TEST(Installation, RestartAndDefaultPrinterAreNotesOfASuccess)
         // The package was staged and the installation went on to the end.
         EXPECT_EQ(sim.state().packages().size(), 1u);
         EXPECT_TRUE(sim.state().printer("Front Desk"));
-        const std::string set_default = "rundll32: printui.dll,PrintUIEntry|/y|/n|Front Desk";
+        const std::string set_default = "rundll32: printui.dll,PrintUIEntry|/q|/y|/n|Front Desk";
         const auto journal = described_journal(sim.state());
-        EXPECT_EQ(journal.back(), c.set_as_default ? set_default : exists_line("Get-Printer", "Front Desk"));
+        const std::vector<std::string> ending =
+            c.set_as_default ? std::vector<std::string>{set_default, property_line("Default", "Front Desk")}
+                             : std::vector<std::string>{exists_line("Get-Printer", "Front Desk")};
+        ASSERT_GE(journal.size(), ending.size());
+        EXPECT_EQ(std::vector<std::string>(journal.end() - static_cast<std::ptrdiff_t>(ending.size()), journal.end()),
+                  ending);
         EXPECT_EQ(run.statuses().back(), c.set_as_default ? "Setting as default printer..." : "Final verification...");
         const bool made_default = c.default_printer == "done";
         EXPECT_EQ(sim.state().default_printer(), made_default ? "Front Desk" : "Old Default");

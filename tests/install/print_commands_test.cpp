@@ -4,6 +4,7 @@
 
 #include "commands/install_error.h"
 #include "drivers/architecture.h"
+#include "install/port_choice.h"
 #include "install/print_commands.h"
 #include "install_fixture.h"
 
@@ -142,7 +143,7 @@ TEST(PrintCommands, PrintUiGetsTheArchitecturePrintUiKnows)
     const auto journal = sim.state().journal();
     ASSERT_EQ(journal.size(), 3u);
     const auto vector_for = [&inf](const std::string& architecture) {
-        return std::vector<std::string>{"printui.dll,PrintUIEntry", "/ia", "/m", "Mono 5", "/h", architecture,
+        return std::vector<std::string>{"printui.dll,PrintUIEntry", "/q", "/ia", "/m", "Mono 5", "/h", architecture,
                                         "/v", "Type 3 - User Mode", "/f", inf};
     };
     const auto arguments = [](const printsim::JournalEntry& e) {
@@ -168,38 +169,73 @@ TEST(PrintCommands, RawPortCommandSendsItsExactForm)
     EXPECT_EQ(sim.state().port("p'2")->port_number, 9101);
 }
 
-// What the operator may ask for once the printer is there: one PrintUI vector each, the printer's
-// name one element however it is spelt, and the tool's own text when the printer is missing.
-TEST(PrintCommands, PrintUiActionsOnAnInstalledPrinter)
+// What the operator may ask for once the printer is there, and the raw-only attribute. PrintUI
+// exits 0 and says nothing whether or not it worked (printsim as Windows), so each quiet call is
+// read back, and a missing effect is an InstallError that says which; the test page goes through
+// a method that reports its result. The printer's name is one element however it is spelt.
+TEST(PrintCommands, EveryPrintUiEffectIsReadBack)
 {
+    const std::string printer = "O'Neil [Back] Office 2";
     struct Case {
-        std::string flag;
+        std::string name;
         std::function<void(std::string_view)> action;
+        std::vector<std::string> journal;  // for the installed printer
+        std::string missing;  // the error for a printer that is not there
+        std::vector<std::string> missing_journal;
     };
+    const std::string test_page_error_start = "Command failed with exit code 1: powershell.exe";
     const Case cases[] = {
-        {"/k", install::print_test_page},
-        {"/y", install::set_default_printer},
-        {"/e", [](std::string_view printer) { install::open_printer_properties(printer); }},
+        {"raw-only", install::set_raw_only,
+         {"rundll32: printui.dll,PrintUIEntry|/q|/Xs|/n|" + printer + "|attributes|+RawOnly",
+          property_line("RawOnly", printer)},
+         "PrintUI did not set the raw-only attribute of printer 'Nobody'.",
+         {"rundll32: printui.dll,PrintUIEntry|/q|/Xs|/n|Nobody|attributes|+RawOnly", property_line("RawOnly", "Nobody")}},
+        {"default", install::set_default_printer,
+         {"rundll32: printui.dll,PrintUIEntry|/q|/y|/n|" + printer, property_line("Default", printer)},
+         "PrintUI did not make printer 'Nobody' the default printer.",
+         {"rundll32: printui.dll,PrintUIEntry|/q|/y|/n|Nobody", property_line("Default", "Nobody")}},
+        {"test page", install::print_test_page,
+         {"powershell: " + install::print_test_page_script(printer)}, test_page_error_start,
+         {"powershell: " + install::print_test_page_script("Nobody")}},
     };
-    const std::string printer = "O'Neil Back Office 2";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.flag);
+        SCOPED_TRACE(c.name);
         const SimulatedPrintSystem sim;
         sim.state().add_printer({.name = printer, .driver = "Mono", .port = "10.0.0.7"});
         c.action(printer);
+        EXPECT_EQ(described_journal(sim.state()), c.journal);
+        const auto done = sim.state().printer(printer);
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(done->raw_only || done->is_default || done->test_pages == 1);
+
+        const std::size_t before = sim.state().journal().size();
         try {
             c.action("Nobody");
             ADD_FAILURE() << "no error";
         } catch (const commands::InstallError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Command failed with exit code 1: rundll32.exe printui.dll,PrintUIEntry " + c.flag +
-                          " /n Nobody\nOperation could not be completed (error 0x00000709). The printer name is "
-                          "invalid.");
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.missing)) << e.what();
+            if (c.name == "test page") {
+                EXPECT_NE(std::string(e.what()).find("The printer was not found."), std::string::npos) << e.what();
+            }
         }
-        EXPECT_EQ(described_journal(sim.state()),
-                  (std::vector<std::string>{"rundll32: printui.dll,PrintUIEntry|" + c.flag + "|/n|" + printer,
-                                            "rundll32: printui.dll,PrintUIEntry|" + c.flag + "|/n|Nobody"}));
+        const auto journal = described_journal(sim.state());
+        EXPECT_EQ(std::vector<std::string>(journal.begin() + static_cast<std::ptrdiff_t>(before), journal.end()),
+                  c.missing_journal);
     }
+}
+
+// A PrintUI that is refused (here by a fault) exits 0 silently and changes nothing; only the
+// read-back catches it.
+TEST(PrintCommands, PrintUiRefusalIsSilentAndCaughtByTheReadBack)
+{
+    const SimulatedPrintSystem sim;
+    sim.state().add_printer({.name = "P", .driver = "Mono", .port = "10.0.0.7"});
+    sim.state().add_fault(printsim::exit_fault("printui-xs", 5, "Access is denied."));
+    EXPECT_THROW(install::set_raw_only("P"), commands::InstallError);
+    EXPECT_FALSE(sim.state().printer("P")->raw_only);
+    const auto journal = sim.state().journal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].command, "printui-xs");
 }
 
 // The properties dialog waits as long as its caller says; past that the runner ends it.
@@ -215,6 +251,34 @@ TEST(PrintCommands, PropertiesDialogTakesTheCallersTimeOut)
         EXPECT_EQ(std::string(e.what()),
                   "Command timed out after 1 seconds: rundll32.exe printui.dll,PrintUIEntry /e /n P");
     }
+}
+
+
+// What the port settings script prints, as the installer reads it: a port that is not a Standard
+// TCP/IP port has no Protocol (and so serves no request); CR LF or LF both end a line.
+TEST(PrintCommands, PortSettingsAreReadFromTheScriptsLines)
+{
+    struct Case {
+        std::string output;
+        std::string protocol, queue;
+        int number;
+    };
+    const Case cases[] = {
+        {"Protocol=2\r\nPortNumber=515\r\nLprQueueName=lp1\r\n", "LPR", "lp1", 515},
+        {"Protocol=1\nPortNumber=9100\nLprQueueName=\n", "RAW", "", 9100},
+        {"Protocol=\r\nPortNumber=\r\nLprQueueName=\r\n", "", "", 0},
+        {"Protocol=3\r\nPortNumber=12x\r\nLprQueueName=a=b\r\n", "", "a=b", 0},
+        {"", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        const install::PortSettings s = install::parse_port_settings(c.output);
+        EXPECT_EQ(s.protocol, c.protocol) << c.output;
+        EXPECT_EQ(s.queue, c.queue) << c.output;
+        EXPECT_EQ(s.port_number, c.number) << c.output;
+    }
+    EXPECT_FALSE(install::port_serves({"", "lp1", 515}, "LPR", "lp1"));
+    EXPECT_TRUE(install::port_serves({"LPR", "lp1", 515}, "LPR", "lp1"));
+    EXPECT_TRUE(install::port_serves({"RAW", "", 9100}, "RAW", ""));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Only loopback addresses and literals reach the system: a failing look-up is an injected resolver.
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/captured_log.h"
@@ -168,6 +170,34 @@ TEST(Reachability, TheReasonNamesTheLimitOfAnAddressThatStaysSilent)
         EXPECT_EQ(check.reason, c.reason);
         EXPECT_GE(check.duration, c.limit);
     }
+}
+
+// A resolver that takes longer than the look-up limit: the check says so once the limit has passed
+// and does not wait for the resolver.
+TEST(Reachability, ASlowLookUpEndsAtItsLimit)
+{
+    const CapturedLog log;
+    const HostResolver slow = [](const std::string&, int) -> std::vector<platform::SocketAddress> {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return {};
+    };
+    const Reachability check =
+        check_reachability("printer.example", 515, slow, std::chrono::milliseconds(100), std::chrono::milliseconds(200));
+    EXPECT_FALSE(check.answered);
+    EXPECT_EQ(check.reason, "the name look-up took longer than 200 ms");
+    EXPECT_GE(check.duration, std::chrono::milliseconds(200));
+    EXPECT_LT(check.duration, std::chrono::seconds(2));
+}
+
+// The system's answers that have words of their own, instead of an error number.
+TEST(Reachability, UnreachableNetworkAndHostAreSaidInWords)
+{
+    using platform::ConnectStatus;
+    const std::chrono::milliseconds limit = std::chrono::seconds(3);
+    EXPECT_EQ(install::connect_reason({ConnectStatus::network_unreachable, {}}, limit), "the network is unreachable");
+    EXPECT_EQ(install::connect_reason({ConnectStatus::host_unreachable, {}}, limit), "the host is unreachable");
+    EXPECT_EQ(install::connect_reason({ConnectStatus::timed_out, {}}, limit), "no answer within 3 s");
+    EXPECT_EQ(install::connect_reason({ConnectStatus::failed, "Windows error 10049"}, limit), "Windows error 10049");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr std::string_view USAGE =
     "       printsim fault DIR Restart stuck\n"
     "       printsim fault DIR Restart vanish TESTS|forever [PRINTER]\n"
     "       printsim fault DIR COMMAND progress   (PowerShell commands: a progress record on stderr)\n"
+    "       printsim fault DIR Print-Readiness protected-print|spooler-disabled\n"
     "     each fault also takes --skip K (pass K calls over first) and --times N (apply to N calls)\n";
 
 struct UsageError : std::runtime_error {

@@ -70,7 +70,7 @@ Outcome list_spooler(const State& state)
         {"ServiceHandle", ""},
         {"Status", state.spooler.status},
         {"ServiceType", "Win32OwnProcess, InteractiveProcess"},
-        {"StartType", "Automatic"},
+        {"StartType", state.spooler.start_type},
         {"Site", ""},
         {"Container", ""},
     }});

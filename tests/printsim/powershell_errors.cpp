@@ -150,4 +150,19 @@ PowerShellError spooler_timeout_throw()
     return e;
 }
 
+PowerShellError test_page_printer_missing_throw()
+{
+    const std::string message = "The printer was not found.";
+    const std::string statement = "throw '" + message + "'";
+    PowerShellError e;
+    e.message = message;
+    e.line = 2;
+    e.source_line = "if ($printer.Count -ne 1) { " + statement + " }";
+    e.column = static_cast<int>(e.source_line.find(statement)) + 1;
+    e.extent = statement.size();
+    e.category = "OperationStopped: (The printer was not found.:String) [], RuntimeException";
+    e.error_id = message;
+    return e;
+}
+
 }  // namespace printsim

@@ -44,4 +44,7 @@ PowerShellError spooler_restart_failure(const std::string& message);
 // The spooler restart script's own throw when the service did not come back.
 PowerShellError spooler_timeout_throw();
 
+// The test page script's throw when no printer of the name is there.
+PowerShellError test_page_printer_missing_throw();
+
 }  // namespace printsim

@@ -27,6 +27,10 @@ std::string failing_cmdlet(const RecognisedScript& s)
     case ScriptKind::LIST_PRINTERS: return "Get-Printer";
     case ScriptKind::LIST_DRIVERS: return "Get-PrinterDriver";
     case ScriptKind::LIST_PORTS: return "Get-PrinterPort";
+    case ScriptKind::PRINTER_RAW_ONLY:
+    case ScriptKind::PRINTER_DEFAULT: return "Get-CimInstance";
+    case ScriptKind::PRINT_TEST_PAGE: return "Invoke-CimMethod";
+    case ScriptKind::PRINT_READINESS: return "Get-ItemProperty";
     default: return s.command;
     }
 }
@@ -52,9 +56,15 @@ CommandCall call_for(const RecognisedScript& s, const std::string& script)
         case ScriptKind::LIST_PRINTERS: return list_printers(state);
         case ScriptKind::LIST_DRIVERS: return list_drivers(state);
         case ScriptKind::LIST_PORTS: return list_ports(state);
+        case ScriptKind::PRINTER_RAW_ONLY: return printer_has(state, v[0], &Printer::raw_only);
+        case ScriptKind::PRINTER_DEFAULT: return printer_has(state, v[0], &Printer::is_default);
+        case ScriptKind::PRINT_TEST_PAGE: return print_test_page(state, v[0]);
+        case ScriptKind::PORT_SETTINGS: return port_settings(state, v[0]);
+        case ScriptKind::PRINT_READINESS: return print_readiness(state, special);
         }
         return {1, {}, "printsim: unhandled script kind\n"};
     };
+    if (s.kind == ScriptKind::PRINT_TEST_PAGE) call.name = "PrintTestPage";
     if (s.kind == ScriptKind::RESTART_SPOOLER) {
         call.error_text = [](const std::string& text) { return powershell_error_text(spooler_restart_failure(text)); };
     } else {

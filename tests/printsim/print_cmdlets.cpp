@@ -76,6 +76,36 @@ Outcome printer_details(State& state, std::string_view pattern)
     return {3, {}, {}};
 }
 
+Outcome print_readiness(State& state, const Fault* special)
+{
+    if (special != nullptr && special->action == "protected-print") state.spooler.protected_print = true;
+    if (special != nullptr && special->action == "spooler-disabled") {
+        state.spooler.start_type = "Disabled";
+        state.spooler.status = "Stopped";
+    }
+    return {0,
+            "ProtectedPrint=" + std::string(state.spooler.protected_print ? "True" : "False") +
+                "\r\nSpoolerStatus=" + state.spooler.status + "\r\nSpoolerStartType=" + state.spooler.start_type +
+                "\r\n",
+            {}};
+}
+
+Outcome port_settings(State& state, std::string_view pattern)
+{
+    const Port* found = nullptr;
+    int matches = 0;
+    for (const Port& p : state.ports) {
+        if (!wildcard_match(pattern, p.name)) continue;
+        found = &p;
+        ++matches;
+    }
+    if (matches != 1) return exists(false);
+    return {0,
+            "Protocol=" + std::string(found->kind == "LPR" ? "2" : "1") + "\r\nPortNumber=" +
+                std::to_string(found->port_number) + "\r\nLprQueueName=" + found->queue + "\r\n",
+            {}};
+}
+
 Outcome add_lpr_port(State& state, std::string_view script, const std::string& name, const std::string& host,
                      const std::string& queue)
 {
@@ -155,6 +185,22 @@ Outcome restart_spooler(State& state, const Fault* special)
             }
         }
     }
+    return {};
+}
+
+Outcome printer_has(State& state, std::string_view name, bool Printer::*property)
+{
+    const Printer* p = find_named(state.printers, name);
+    return exists(p != nullptr && p->hidden_for_tests == 0 && p->*property);
+}
+
+Outcome print_test_page(State& state, std::string_view name)
+{
+    Printer* p = find_named(state.printers, name);
+    if (p == nullptr || p->hidden_for_tests > 0) {
+        return {1, {}, powershell_error_text(test_page_printer_missing_throw())};
+    }
+    ++p->test_pages;
     return {};
 }
 

@@ -21,6 +21,15 @@ Outcome printer_exists(State& state, std::string_view pattern);
 // bytes; exit code 3 and nothing written when there is none.
 Outcome printer_details(State& state, std::string_view pattern);
 
+// The print readiness script: the protected print policy and the spooler's status and start type
+// as "Key=value" lines. `special` is this call's protected-print or spooler-disabled fault, which
+// switches that state on first.
+Outcome print_readiness(State& state, const Fault* special);
+
+// The port settings script: for exactly one port matching the pattern, its protocol (1 RAW, 2
+// LPR), port number and queue as "Key=value" lines; otherwise exit 1.
+Outcome port_settings(State& state, std::string_view pattern);
+
 // Refused when a port of that name exists.
 Outcome add_lpr_port(State& state, std::string_view script, const std::string& name, const std::string& host,
                      const std::string& queue);
@@ -37,5 +46,14 @@ Outcome add_printer(State& state, std::string_view script, const std::string& na
 // The spooler restart script: restarts a running spooler, starts a stopped one. `special` is the
 // "stuck" or "vanish" fault of this call, if any.
 Outcome restart_spooler(State& state, const Fault* special);
+
+// `if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '<name>' -and
+// $_.<property> }).Count -eq 1) ...`: exit 0 when the printer (by name, not pattern; hidden ones
+// missing) has RawOnly or Default set, else 1.
+Outcome printer_has(State& state, std::string_view name, bool Printer::*property);
+
+// The test page script: Win32_Printer's PrintTestPage on the printer; a missing printer is the
+// script's own throw.
+Outcome print_test_page(State& state, std::string_view name);
 
 }  // namespace printsim

@@ -61,7 +61,7 @@ struct Printer {
     bool shared = false;
     bool published = false;
     bool is_default = false;  // "default" in printers.jsonl; at most one printer carries it
-    std::int64_t test_pages = 0;  // test pages printed through PrintUI
+    std::int64_t test_pages = 0;  // test pages sent through Win32_Printer's PrintTestPage
     // After a spooler restart with the "vanish" fault: the number of existence tests that still
     // miss it. A hidden printer is missing for every command except Add-Printer's name check.
     std::int64_t hidden_for_tests = 0;
@@ -71,6 +71,8 @@ struct Spooler {
     std::string status = "Running";  // "Running" or "Stopped"
     std::int64_t restarts = 0;
     std::int64_t starts = 0;
+    std::string start_type = "Automatic";  // "Disabled" after the spooler-disabled fault
+    bool protected_print = false;  // Windows protected print mode's policy, on after its fault
 };
 
 struct RegistryImport {
@@ -85,8 +87,8 @@ inline const std::vector<std::string>& fault_commands()
         "Get-PrinterPort",  "Get-PrinterDriver",      "Get-Printer",          "Get-Printer-Details", "Add-PrinterPort",
         "Add-PrinterDriver", "Add-Printer",           "Restart",              "Get-Service-List",
         "Get-Printer-List", "Get-PrinterDriver-List", "Get-PrinterPort-List", "pnputil",
-        "printui-ia",       "printui-xs",             "printui-e",            "printui-k",
-        "printui-y",        "reg"};
+        "printui-ia",       "printui-xs",             "printui-e",            "printui-y",
+        "Win32_Printer",    "PrintTestPage",          "Print-Readiness",      "reg"};
     return names;
 }
 
@@ -106,6 +108,9 @@ inline bool is_powershell_command(std::string_view command)
 //   "stuck"     Restart only: the spooler stays Stopped and the script throws its text.
 //   "vanish"    Restart only: after the restart `printer` (every printer when empty) is missing for
 //               `tests` existence tests, or for good when `tests` is -1.
+//   "protected-print", "spooler-disabled"
+//               Print-Readiness only: from this call on Windows protected print mode is on, or the
+//               spooler is Stopped with start type Disabled (as an administrator's hardening left it).
 //   "progress"  PowerShell commands only: the run also writes PowerShell's progress record on
 //               standard error ("Preparing modules for first use."), before any error, as Windows
 //               PowerShell does when it prepares modules; otherwise the command runs as usual.
@@ -137,6 +142,8 @@ inline Fault hang_fault(std::string command, int seconds)
 inline Fault no_effect_fault(std::string command) { return {.command = std::move(command), .action = "no-effect"}; }
 inline Fault spooler_stuck_fault() { return {.command = "Restart", .action = "stuck"}; }
 inline Fault progress_fault(std::string command) { return {.command = std::move(command), .action = "progress"}; }
+inline Fault protected_print_fault() { return {.command = "Print-Readiness", .action = "protected-print"}; }
+inline Fault spooler_disabled_fault() { return {.command = "Print-Readiness", .action = "spooler-disabled"}; }
 // `tests` existence tests miss the printer after the restart; -1: it is gone for good.
 inline Fault printer_vanishes_fault(int tests, std::string printer = {})
 {
@@ -163,13 +170,16 @@ inline void validate_fault(const Fault& f)
         if (f.action == "vanish" && f.tests < 1 && f.tests != -1) {
             throw std::invalid_argument("vanish needs a positive number of tests, or -1 for good");
         }
+    } else if (f.action == "protected-print" || f.action == "spooler-disabled") {
+        if (f.command != "Print-Readiness") throw std::invalid_argument(f.action + " applies to Print-Readiness only");
     } else if (f.action == "progress") {
         if (!is_powershell_command(f.command)) {
             throw std::invalid_argument("progress applies to PowerShell commands only");
         }
     } else if (f.action != "no-effect") {
         throw std::invalid_argument("unknown action '" + f.action +
-                                    "' (exit, hang, no-effect, stuck, vanish, progress)");
+                                    "' (exit, hang, no-effect, stuck, vanish, progress, protected-print, "
+                                    "spooler-disabled)");
     }
     if (f.skip < 0) throw std::invalid_argument("skip must not be negative");
     if (f.times < -1 || f.times == 0) throw std::invalid_argument("times must be positive, or -1 for every call");
@@ -257,11 +267,16 @@ inline void from_json(const Object& o, Printer& p)
 }
 inline Object to_json(const Spooler& s)
 {
-    return {{"status", s.status}, {"restarts", s.restarts}, {"starts", s.starts}};
+    return {{"status", s.status},
+            {"restarts", s.restarts},
+            {"starts", s.starts},
+            {"start_type", s.start_type},
+            {"protected_print", s.protected_print}};
 }
 inline void from_json(const Object& o, Spooler& s)
 {
-    s = {json::get_string(o, "status"), json::get_int(o, "restarts"), json::get_int(o, "starts")};
+    s = {json::get_string(o, "status"), json::get_int(o, "restarts"), json::get_int(o, "starts"),
+         json::get<std::string>(o, "start_type", "Automatic"), json::get_bool(o, "protected_print")};
 }
 inline Object to_json(const RegistryImport& r) { return {{"path", r.path}, {"text", r.text}}; }
 inline void from_json(const Object& o, RegistryImport& r)

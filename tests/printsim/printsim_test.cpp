@@ -60,13 +60,29 @@ CommandResult stage(const fs::path& inf)
 
 CommandResult printui_install(const std::string& model, const fs::path& inf)
 {
-    return tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/ia", "/m", model, "/h", "x64", "/v",
+    return tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/q", "/ia", "/m", model, "/h", "x64", "/v",
                  "Type 3 - User Mode", "/f", text::path_utf8(inf)});
 }
 
 CommandResult raw_only(const std::string& printer)
 {
-    return tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/Xs", "/n", printer, "attributes", "+RawOnly"});
+    return tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/q", "/Xs", "/n", printer, "attributes", "+RawOnly"});
+}
+
+std::string property_script(const std::string& printer, const std::string& property)
+{
+    return "if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '" + ps_single_quote(printer) +
+           "' -and $_." + property + " }).Count -eq 1) { exit 0 } else { exit 1 }";
+}
+
+std::string test_page_script(const std::string& printer)
+{
+    return "$printer = @(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '" +
+           ps_single_quote(printer) +
+           "' })\n"
+           "if ($printer.Count -ne 1) { throw 'The printer was not found.' }\n"
+           "$result = Invoke-CimMethod -InputObject $printer[0] -MethodName PrintTestPage\n"
+           "if ($result.ReturnValue -ne 0) { throw ('PrintTestPage returned ' + $result.ReturnValue + '.') }";
 }
 
 // An INF in UTF-16LE with a byte-order mark, as driver packages ship them.
@@ -220,7 +236,7 @@ TEST(Printsim, JournalKeepsEveryArgumentAndTheDecodedScript)
 {
     const SimulatedPrintSystem sim;
     EXPECT_EQ(powershell(RESTART_SCRIPT).returncode, 0);
-    EXPECT_EQ(raw_only("Name with \"quotes\" and blanks").returncode, 1);
+    EXPECT_EQ(raw_only("Name with \"quotes\" and blanks").returncode, 0);
     const auto journal = sim.state().journal();
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0].seq, 1);
@@ -231,10 +247,10 @@ TEST(Printsim, JournalKeepsEveryArgumentAndTheDecodedScript)
     EXPECT_EQ(journal[0].argv[5], commands::encode_powershell(RESTART_SCRIPT));
     EXPECT_EQ(journal[1].command, "printui-xs");
     // The program's own name is as the runner wrote it (on Windows the full path it resolved).
-    ASSERT_EQ(journal[1].argv.size(), 7u);
+    ASSERT_EQ(journal[1].argv.size(), 8u);
     EXPECT_TRUE(journal[1].argv[0].ends_with("rundll32.exe")) << journal[1].argv[0];
     EXPECT_EQ(std::vector<std::string>(journal[1].argv.begin() + 1, journal[1].argv.end()),
-              (std::vector<std::string>{"printui.dll,PrintUIEntry", "/Xs", "/n", "Name with \"quotes\" and blanks",
+              (std::vector<std::string>{"printui.dll,PrintUIEntry", "/q", "/Xs", "/n", "Name with \"quotes\" and blanks",
                                         "attributes", "+RawOnly"}));
     EXPECT_FALSE(journal[1].script);
 }
@@ -272,8 +288,13 @@ TEST(Printsim, PrintUiInstallsStraightFromTheInf)
 {
     const SimulatedPrintSystem sim;
     const fs::path inf = write_inf(sim.state().dir(), "mono.inf", INF_TEXT);
-    EXPECT_EQ(printui_install("Unknown Model", inf).returncode, 1);
-    EXPECT_EQ(printui_install("Zorvane Mono 5", sim.state().dir() / "missing.inf").returncode, 1);
+    // Refused silently, as PrintUI with /q is: exit 0, no text, nothing registered.
+    for (const CommandResult& refused : {printui_install("Unknown Model", inf),
+                                         printui_install("Zorvane Mono 5", sim.state().dir() / "missing.inf")}) {
+        EXPECT_EQ(refused.returncode, 0);
+        EXPECT_EQ(refused.stdout_text + refused.stderr_text, "");
+    }
+    EXPECT_TRUE(sim.state().drivers().empty());
     const CommandResult installed = printui_install("Zorvane Mono 5", inf);
     EXPECT_EQ(installed.returncode, 0) << installed.stderr_text;
     const auto driver = sim.state().driver("Zorvane Mono 5");
@@ -283,46 +304,93 @@ TEST(Printsim, PrintUiInstallsStraightFromTheInf)
     EXPECT_EQ(sim.state().commands(), (std::vector<std::string>{"printui-ia", "printui-ia", "printui-ia"}));
 }
 
-CommandResult printui_on(const std::string& flag, const std::string& printer)
+CommandResult set_default(const std::string& printer)
 {
-    return tool({"rundll32.exe", "printui.dll,PrintUIEntry", flag, "/n", printer});
+    return tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/q", "/y", "/n", printer});
 }
 
-TEST(Printsim, TestPageAndDefaultPrinterActOnAnExistingPrinterOnly)
+// PrintUI's default printer and the properties dialog; the test page and the read-backs through
+// Win32_Printer. PrintUI says nothing either way: a missing printer, a fault, a missing /q where
+// it belongs are all exit 0 and no change, or (a command line it does not know) refused.
+TEST(Printsim, PrintUiFailsSilentlyAndWin32PrinterReportsTheEffects)
 {
     const SimulatedPrintSystem sim;
     sim.state().add_printer({.name = "Front Desk", .driver = "D", .port = "X", .is_default = true});
     sim.state().add_printer({.name = "Back Office", .driver = "D", .port = "X"});
 
-    EXPECT_EQ(printui_on("/k", "back office").returncode, 0);
-    EXPECT_EQ(printui_on("/k", "Back Office").returncode, 0);
-    EXPECT_EQ(printui_on("/y", "Back Office").returncode, 0);
+    EXPECT_EQ(powershell(test_page_script("back office")).returncode, 0);
+    EXPECT_EQ(powershell(test_page_script("Back Office")).returncode, 0);
+    EXPECT_EQ(set_default("Back Office").returncode, 0);
     EXPECT_EQ(sim.state().printer("Back Office")->test_pages, 2);
     EXPECT_EQ(sim.state().printer("Front Desk")->test_pages, 0);
     // One default printer: the mark moved.
     EXPECT_EQ(sim.state().default_printer(), "Back Office");
-    EXPECT_FALSE(sim.state().printer("Front Desk")->is_default);
+    EXPECT_EQ(powershell(property_script("back office", "Default")).returncode, 0);
+    EXPECT_EQ(powershell(property_script("Front Desk", "Default")).returncode, 1);
+    EXPECT_EQ(powershell(property_script("Back Office", "RawOnly")).returncode, 1);
+    EXPECT_EQ(raw_only("Back Office").returncode, 0);
+    EXPECT_EQ(powershell(property_script("Back Office", "RawOnly")).returncode, 0);
+    // A name, not a pattern.
+    EXPECT_EQ(powershell(property_script("Back*", "RawOnly")).returncode, 1);
 
-    for (const std::string flag : {"/k", "/y", "/e"}) {
-        const CommandResult missing = printui_on(flag, "Nobody");
-        EXPECT_EQ(missing.returncode, 1) << flag;
-        EXPECT_EQ(missing.stderr_text,
-                  "Operation could not be completed (error 0x00000709). The printer name is invalid.\n")
-            << flag;
+    for (const CommandResult& silent :
+         {set_default("Nobody"), tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/e", "/n", "Nobody"})}) {
+        EXPECT_EQ(silent.returncode, 0);
+        EXPECT_EQ(silent.stdout_text + silent.stderr_text, "");
     }
+    const CommandResult no_page = powershell(test_page_script("Nobody"));
+    EXPECT_EQ(no_page.returncode, 1);
+    EXPECT_TRUE(no_page.stderr_text.starts_with("The printer was not found.\nAt line:2 char:29\n"))
+        << no_page.stderr_text;
     EXPECT_EQ(sim.state().default_printer(), "Back Office");
-    EXPECT_EQ(sim.state().commands(), (std::vector<std::string>{"printui-k", "printui-k", "printui-y", "printui-k",
-                                                                "printui-y", "printui-e"}));
+    EXPECT_EQ(sim.state().commands(),
+              (std::vector<std::string>{"Win32_Printer", "Win32_Printer", "printui-y", "Win32_Printer",
+                                        "Win32_Printer", "Win32_Printer", "printui-xs", "Win32_Printer",
+                                        "Win32_Printer", "printui-y", "printui-e", "Win32_Printer"}));
 
-    // Faulted like the other PrintUI commands: an exit fault decides and changes nothing.
+    // /q belongs to every action but the dialog the operator asked to see.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"rundll32.exe", "printui.dll,PrintUIEntry", "/y", "/n", "Front Desk"},
+             {"rundll32.exe", "printui.dll,PrintUIEntry", "/q", "/e", "/n", "Front Desk"},
+             {"rundll32.exe", "printui.dll,PrintUIEntry", "/Xs", "/n", "Front Desk", "attributes", "+RawOnly"},
+             {"rundll32.exe", "printui.dll,PrintUIEntry", "/q", "/k", "/n", "Front Desk"},
+         }) {
+        EXPECT_EQ(tool(args).returncode, 1) << args[2] << args[3];
+    }
+
+    // A fault decides as PrintUI would fail: silently, nothing changed.
     sim.state().add_fault(printsim::exit_fault("printui-y", 5, "The RPC server is unavailable."));
-    sim.state().add_fault(printsim::exit_fault("printui-k", 6, "The printer is offline."));
-    EXPECT_EQ(printui_on("/y", "Front Desk").returncode, 5);
-    const CommandResult offline = printui_on("/k", "Front Desk");
-    EXPECT_EQ(offline.returncode, 6);
-    EXPECT_EQ(offline.stderr_text, "The printer is offline.");
+    sim.state().add_fault(printsim::no_effect_fault("PrintTestPage"));
+    const CommandResult refused = set_default("Front Desk");
+    EXPECT_EQ(refused.returncode, 0);
+    EXPECT_EQ(refused.stdout_text + refused.stderr_text, "");
+    EXPECT_EQ(powershell(test_page_script("Front Desk")).returncode, 0);
     EXPECT_EQ(sim.state().default_printer(), "Back Office");
     EXPECT_EQ(sim.state().printer("Front Desk")->test_pages, 0);
+}
+
+// The readiness check's two states, each switched on by its fault and kept from then on.
+TEST(Printsim, ReadinessReportsProtectedPrintAndADisabledSpooler)
+{
+    const SimulatedPrintSystem sim;
+    const std::string script = "$policy = Get-ItemProperty -Path 'HKLM:\\SOFTWARE\\Policies\\Microsoft\\Windows NT\\Printers\\WPP' "
+                               "-ErrorAction SilentlyContinue\n"
+                               "'ProtectedPrint=' + ($null -ne $policy -and $policy.WindowsProtectedPrintGroupPolicyState -eq 1)\n"
+                               "$svc = Get-Service -Name Spooler -ErrorAction SilentlyContinue\n"
+                               "'SpoolerStatus=' + $svc.Status\n"
+                               "'SpoolerStartType=' + $svc.StartType";
+    EXPECT_EQ(powershell(script).stdout_text,
+              "ProtectedPrint=False\nSpoolerStatus=Running\nSpoolerStartType=Automatic\n");
+    printsim::Fault once = printsim::protected_print_fault();
+    once.times = 1;
+    sim.state().add_fault(once);
+    EXPECT_EQ(powershell(script).stdout_text, "ProtectedPrint=True\nSpoolerStatus=Running\nSpoolerStartType=Automatic\n");
+    EXPECT_EQ(powershell(script).stdout_text, "ProtectedPrint=True\nSpoolerStatus=Running\nSpoolerStartType=Automatic\n");
+    sim.state().add_fault(printsim::spooler_disabled_fault());
+    EXPECT_EQ(powershell(script).stdout_text, "ProtectedPrint=True\nSpoolerStatus=Stopped\nSpoolerStartType=Disabled\n");
+    EXPECT_EQ(sim.state().commands(),
+              (std::vector<std::string>{"Print-Readiness", "Print-Readiness", "Print-Readiness", "Print-Readiness"}));
+    EXPECT_THROW(sim.state().add_fault({.command = "Restart", .action = "spooler-disabled"}), std::invalid_argument);
 }
 
 TEST(Printsim, PrinterNeedsAFreeNameARegisteredDriverAndAPort)
@@ -356,8 +424,8 @@ TEST(Printsim, PrinterNeedsAFreeNameARegisteredDriverAndAPort)
     EXPECT_TRUE(printer->raw_only);
 
     const CommandResult missing = raw_only("Nobody");
-    EXPECT_EQ(missing.returncode, 1);
-    EXPECT_NE(missing.stderr_text.find("The printer name is invalid."), std::string::npos);
+    EXPECT_EQ(missing.returncode, 0);
+    EXPECT_EQ(missing.stderr_text, "");
 }
 
 // What powershell.exe writes on standard error before the runner reads it.

@@ -1,6 +1,10 @@
 // rundll32.exe printui.dll,PrintUIEntry: driver installation from an INF (/ia), printer attributes
-// (/Xs), the properties dialog (/e), the test page (/k) and the default printer (/y), in exactly
-// the argument vectors the installer uses.
+// (/Xs), the properties dialog (/e) and the default printer (/y), in exactly the argument vectors
+// the installer uses: /q (no message box) right after the entry point for all but the dialog.
+//
+// As on Windows, the exit code says nothing: PrintUIEntry returns nothing to rundll32, so a failed
+// action exits 0, writes nothing and changes nothing (with /q; without it Windows would show a
+// message box). Whoever calls it must read the effect back.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -86,14 +90,6 @@ Outcome open_properties(State& state, const std::string& printer)
     return {};
 }
 
-Outcome print_test_page(State& state, const std::string& printer)
-{
-    Printer* p = visible_printer(state, printer);
-    if (p == nullptr) return missing_printer();
-    ++p->test_pages;
-    return {};
-}
-
 // Windows keeps one default printer: the mark moves.
 Outcome set_default(State& state, const std::string& printer)
 {
@@ -108,12 +104,12 @@ Outcome set_default(State& state, const std::string& printer)
 struct PrinterAction {
     std::string_view flag;
     std::string_view name;
+    bool quiet;
     Outcome (*effect)(State&, const std::string&);
 };
 constexpr PrinterAction PRINTER_ACTIONS[] = {
-    {"/e", "printui-e", open_properties},
-    {"/k", "printui-k", print_test_page},
-    {"/y", "printui-y", set_default},
+    {"/e", "printui-e", false, open_properties},
+    {"/y", "printui-y", true, set_default},
 };
 
 }  // namespace
@@ -123,21 +119,24 @@ int run_rundll32_tool(const std::vector<std::string>& args)
     const StateFolder folder = state_folder_from_environment();
     const auto is = [&](std::size_t i, std::string_view expected) { return args[i] == expected; };
     CommandCall call;
-    if (args.size() >= 2 && is(1, "printui.dll,PrintUIEntry")) {
-        if (args.size() == 11 && is(2, "/ia") && is(3, "/m") && is(5, "/h") && is(7, "/v") &&
-            is(8, "Type 3 - User Mode") && is(9, "/f")) {
+    if (args.size() >= 3 && is(1, "printui.dll,PrintUIEntry")) {
+        const bool quiet = is(2, "/q");
+        const std::size_t a = quiet ? 3 : 2;  // the action's flag
+        if (quiet && args.size() == 12 && is(3, "/ia") && is(4, "/m") && is(6, "/h") && is(8, "/v") &&
+            is(9, "Type 3 - User Mode") && is(10, "/f")) {
             call.name = "printui-ia";
-            call.effect = [model = args[4], arch = args[6], inf = args[10]](State& s, const Fault*) {
+            call.effect = [model = args[5], arch = args[7], inf = args[11]](State& s, const Fault*) {
                 return install_driver(s, model, arch, inf);
             };
-        } else if (args.size() == 7 && is(2, "/Xs") && is(3, "/n") && is(5, "attributes") && is(6, "+RawOnly")) {
+        } else if (quiet && args.size() == 8 && is(3, "/Xs") && is(4, "/n") && is(6, "attributes") &&
+                   is(7, "+RawOnly")) {
             call.name = "printui-xs";
-            call.effect = [printer = args[4]](State& s, const Fault*) { return set_raw_only(s, printer); };
-        } else if (args.size() == 5 && is(3, "/n")) {
+            call.effect = [printer = args[5]](State& s, const Fault*) { return set_raw_only(s, printer); };
+        } else if (args.size() == a + 3 && is(a + 1, "/n")) {
             for (const PrinterAction& action : PRINTER_ACTIONS) {
-                if (!is(2, action.flag)) continue;
+                if (!is(a, action.flag) || action.quiet != quiet) continue;
                 call.name = action.name;
-                call.effect = [effect = action.effect, printer = args[4]](State& s, const Fault*) {
+                call.effect = [effect = action.effect, printer = args[a + 2]](State& s, const Fault*) {
                     return effect(s, printer);
                 };
             }
@@ -146,11 +145,13 @@ int run_rundll32_tool(const std::vector<std::string>& args)
     if (call.name.empty()) {
         return refuse_command_line(folder, "rundll32", args,
                                    "rundll32.exe accepts only the installer's printui.dll,PrintUIEntry commands "
-                                   "(/ia /m M /h A /v \"Type 3 - User Mode\" /f INF; /Xs /n P attributes +RawOnly; "
-                                   "/e /n P; /k /n P; /y /n P)");
+                                   "(/q /ia /m M /h A /v \"Type 3 - User Mode\" /f INF; /q /Xs /n P attributes "
+                                   "+RawOnly; /e /n P; /q /y /n P)");
     }
     record_command(folder, "rundll32", call.name, args);
-    return run_command(folder, call);
+    // A failed action (its own or a fault's) changed nothing; what it would have said is lost.
+    perform_command(folder, call);
+    return 0;
 }
 
 }  // namespace printsim

@@ -55,6 +55,34 @@ const std::vector<Pattern>& patterns()
         {ScriptKind::LIST_PORTS, "Get-PrinterPort-List",
          {"Get-PrinterPort | Sort-Object Name | Format-List Name,PrinterHostAddress,PortNumber,LprQueueName,"
           "PortMonitor"}},
+        {ScriptKind::PRINT_READINESS, "Print-Readiness",
+         {"$policy = Get-ItemProperty -Path 'HKLM:\\SOFTWARE\\Policies\\Microsoft\\Windows NT\\Printers\\WPP' "
+          "-ErrorAction SilentlyContinue\n"
+          "'ProtectedPrint=' + ($null -ne $policy -and $policy.WindowsProtectedPrintGroupPolicyState -eq 1)\n"
+          "$svc = Get-Service -Name Spooler -ErrorAction SilentlyContinue\n"
+          "'SpoolerStatus=' + $svc.Status\n"
+          "'SpoolerStartType=' + $svc.StartType"}},
+        {ScriptKind::PORT_SETTINGS, "Get-PrinterPort",
+         {"$port = @(Get-PrinterPort -Name '", QUOTED,
+          "' -ErrorAction SilentlyContinue)\n"
+          "if ($port.Count -ne 1) { exit 1 }\n"
+          "'Protocol=' + $port[0].Protocol\n"
+          "'PortNumber=' + $port[0].PortNumber\n"
+          "'LprQueueName=' + $port[0].LprQueueName"}},
+        {ScriptKind::PRINTER_RAW_ONLY, "Win32_Printer",
+         {"if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
+          "' -and $_.RawOnly }).Count -eq 1) { exit 0 } else { exit 1 }"}},
+        {ScriptKind::PRINTER_DEFAULT, "Win32_Printer",
+         {"if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
+          "' -and $_.Default }).Count -eq 1) { exit 0 } else { exit 1 }"}},
+        // Journalled as its first cmdlet, Get-CimInstance, as the stubs name it; its faults are
+        // PrintTestPage's.
+        {ScriptKind::PRINT_TEST_PAGE, "Win32_Printer",
+         {"$printer = @(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
+          "' })\n"
+          "if ($printer.Count -ne 1) { throw 'The printer was not found.' }\n"
+          "$result = Invoke-CimMethod -InputObject $printer[0] -MethodName PrintTestPage\n"
+          "if ($result.ReturnValue -ne 0) { throw ('PrintTestPage returned ' + $result.ReturnValue + '.') }"}},
     };
     return all;
 }

@@ -23,6 +23,11 @@ enum class ScriptKind {
     LIST_PRINTERS,
     LIST_DRIVERS,
     LIST_PORTS,
+    PRINTER_RAW_ONLY,
+    PRINTER_DEFAULT,
+    PRINT_TEST_PAGE,
+    PORT_SETTINGS,
+    PRINT_READINESS,
 };
 
 struct RecognisedScript {

@@ -60,6 +60,11 @@ Object printer_object(const Printer& p)
                                 {"hidden", p.hidden_for_tests > 0}});
 }
 
+// Win32_Printer, with the two properties the installer reads back.
+Object cim_printer_object(const Printer& p)
+{
+    return with_kind("object", {{"Name", p.name}, {"RawOnly", p.raw_only}, {"Default", p.is_default}});
+}
 Object driver_object(const Driver& d)
 {
     return with_kind("object", {{"Name", d.name}, {"PrinterEnvironment", d.environment}, {"MajorVersion", 3}});
@@ -71,7 +76,8 @@ Object port_object(const Port& p)
                                 {"PrinterHostAddress", p.host},
                                 {"PortNumber", p.port_number},
                                 {"LprQueueName", p.queue},
-                                {"PortMonitor", "TCPMON.DLL"}});
+                                {"PortMonitor", "TCPMON.DLL"},
+                                {"Protocol", p.kind == "LPR" ? 2 : 1}});
 }
 
 // The properties Get-Service | Format-List * shows, in its order.
@@ -91,7 +97,7 @@ Object spooler_object(const Spooler& s)
                                 {"ServiceHandle", nullptr},
                                 {"Status", s.status},
                                 {"ServiceType", "Win32OwnProcess, InteractiveProcess"},
-                                {"StartType", "Automatic"},
+                                {"StartType", s.start_type},
                                 {"Site", nullptr},
                                 {"Container", nullptr}});
 }
@@ -188,6 +194,26 @@ CommandCall call_for(const std::string& command, const std::vector<std::string>&
     } else if (command == "Get-PrinterPort") {
         call.effect = [v](State& s, const Fault*) {
             return listed(s.ports, [&](const Port& p) { return named(v, p.name); }, port_object);
+        };
+    } else if (command == "Print-Readiness") {
+        expect_count(v, 0, command);
+        // Get-ItemProperty of the policy key: its value when the policy is set, else no object.
+        call.effect = [](State& s, const Fault* special) -> Outcome {
+            print_readiness(s, special);
+            if (!s.spooler.protected_print) return {};
+            return {0, ascii_json(with_kind("object", {{"WindowsProtectedPrintGroupPolicyState", 1}})), {}};
+        };
+    } else if (command == "Win32_Printer") {
+        expect_count(v, 0, command);
+        call.effect = [](State& s, const Fault*) {
+            return listed(s.printers, [](const Printer& p) { return p.hidden_for_tests == 0; }, cim_printer_object);
+        };
+    } else if (command == "PrintTestPage") {
+        expect_count(v, 1, command);
+        // The method's own result: 0, or ERROR_INVALID_PRINTER_NAME for a printer no longer there.
+        call.effect = [v](State& s, const Fault*) -> Outcome {
+            const Outcome o = print_test_page(s, v[0]);
+            return {0, ascii_json(with_kind("object", {{"ReturnValue", o.exit_code == 0 ? 0 : 1801}})), {}};
         };
     } else if (command == "Get-Printer-List") {
         expect_count(v, 0, command);

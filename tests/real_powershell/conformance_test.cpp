@@ -9,7 +9,9 @@
 
 #include "commands/install_error.h"
 #include "commands/powershell.h"
+#include "install/port_choice.h"
 #include "install/print_commands.h"
+#include "install/print_readiness.h"
 #include "install/printer_details.h"
 #include "printsim/printsim_fixture.h"
 #include "real_powershell_run.h"
@@ -122,6 +124,49 @@ std::vector<Row> rows()
                           "driver '" + details->driver + "', port '" + details->port + "', host '" +
                               details->port_host + "'");
         });
+        out.emplace_back("Get-PrinterPort settings: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_port({.name = v.decoy, .kind = "TCP", .host = "h", .port_number = 9100});
+            if (install::existing_port(v.text)) return std::string("found a port before there was one");
+            sim.state().add_port({.name = v.text, .host = "h", .queue = "Q_1.x", .byte_counting = true});
+            const auto port = install::existing_port(v.text);
+            if (!port) return std::string("did not find itself");
+            if (last_command(sim) != "Get-PrinterPort") return "the stub was not reached (journal: " + last_command(sim) + ")";
+            return expect(port->protocol == "LPR" && port->queue == "Q_1.x" && port->port_number == 515,
+                          "read " + install::describe_port(*port));
+        });
+        // The read-backs after PrintUI compare the name as a name: a decoy a pattern would match
+        // has the attribute, the printer itself not, then it has.
+        for (const std::string property : {"RawOnly", "Default"}) {
+            out.emplace_back("Win32_Printer " + property + ": " + v.label, [v, property] {
+                const SimulatedPrintSystem sim;
+                const auto is_set = property == "RawOnly" ? install::printer_is_raw_only : install::printer_is_default;
+                const bool raw = property == "RawOnly";
+                if (!v.decoy.empty()) {
+                    sim.state().add_printer({.name = v.decoy, .driver = "D", .port = "P", .raw_only = raw, .is_default = !raw});
+                }
+                sim.state().add_printer({.name = v.text, .driver = "D", .port = "P"});
+                if (is_set(v.text)) return std::string("found the attribute on another printer");
+                sim.state().update([&](printsim::State& s) {
+                    for (printsim::Printer& p : s.printers) {
+                        if (p.name == v.text) (raw ? p.raw_only : p.is_default) = true;
+                        else if (!raw) p.is_default = false;
+                    }
+                });
+                if (!is_set(v.text)) return std::string("did not see the attribute");
+                return expect(last_command(sim) == "Win32_Printer", "the stub was not reached (journal: " + last_command(sim) + ")");
+            });
+        }
+        out.emplace_back("PrintTestPage: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_printer({.name = v.decoy, .driver = "D", .port = "P"});
+            sim.state().add_printer({.name = v.text, .driver = "D", .port = "P"});
+            install::print_test_page(v.text);
+            const auto printer = sim.state().printer(v.text);
+            if (!printer || printer->test_pages != 1) return std::string("no test page on the printer");
+            if (!v.decoy.empty() && sim.state().printer(v.decoy)->test_pages != 0) return std::string("a page on the decoy");
+            return expect(last_command(sim) == "Win32_Printer", "the stub was not reached (journal: " + last_command(sim) + ")");
+        });
         out.emplace_back("Add-PrinterPort LPR: " + v.label, [v] {
             const SimulatedPrintSystem sim;
             install::create_lpr_port(v.text, v.text + "-host", v.text + "-queue");
@@ -154,6 +199,23 @@ std::vector<Row> rows()
             if (!printer) return std::string("no printer of that name");
             return expect(printer->driver == v.text + "-driver" && printer->port == v.text + "-port",
                           "driver '" + printer->driver + "', port '" + printer->port + "'");
+        });
+    }
+    // The print system's readiness as the real Get-ItemProperty / Get-Service shapes come back.
+    for (const std::string state : {"ready", "stopped", "protected print", "spooler disabled"}) {
+        out.emplace_back("print readiness: " + state, [state] {
+            const SimulatedPrintSystem sim;
+            if (state == "stopped") sim.state().set_spooler_status("Stopped");
+            if (state == "protected print") sim.state().add_fault(printsim::protected_print_fault());
+            if (state == "spooler disabled") sim.state().add_fault(printsim::spooler_disabled_fault());
+            const install::PrintReadiness r = install::read_print_readiness();
+            if (last_command(sim) != "Print-Readiness") return "the stub was not reached (journal: " + last_command(sim) + ")";
+            const bool running = state == "ready" || state == "protected print";
+            return expect(r.protected_print == (state == "protected print") &&
+                              r.spooler_status == (running ? "Running" : "Stopped") &&
+                              r.spooler_start_type == (state == "spooler disabled" ? "Disabled" : "Automatic"),
+                          "protected " + std::to_string(r.protected_print) + ", spooler " + r.spooler_status + ", " +
+                              r.spooler_start_type);
         });
     }
     for (const std::string status : {"Running", "Stopped"}) {

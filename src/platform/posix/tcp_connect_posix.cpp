@@ -58,6 +58,8 @@ ConnectResult outcome_of(int error)
     case 0: return {ConnectStatus::connected, {}};
     case ECONNREFUSED: return {ConnectStatus::refused, {}};
     case ETIMEDOUT: return {ConnectStatus::timed_out, {}};
+    case ENETUNREACH: return {ConnectStatus::network_unreachable, {}};
+    case EHOSTUNREACH: return {ConnectStatus::host_unreachable, {}};
     default: return {ConnectStatus::failed, system_text(error)};
     }
 }

@@ -3,7 +3,6 @@
 // from what the core asks for.
 #include <windows.h>
 
-#include <ntsecapi.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -225,14 +224,25 @@ std::tm local_time(std::chrono::system_clock::time_point when)
 
 void random_bytes(std::span<std::uint8_t> out)
 {
-    // RtlGenRandom (advapi32's SystemFunction036) rather than BCryptGenRandom: bcrypt.dll is no
-    // known DLL, so a static import of it would be looked for beside the exe before any search
-    // restriction runs. The function takes a 32-bit length; a larger request is served in pieces.
+    // BCryptGenRandom from System32's bcrypt.dll, loaded at the first call, which comes after
+    // restrict_dll_search. Not RtlGenRandom: advapi32 forwards it to cryptbase.dll, which is no
+    // known DLL, and a static import of it is resolved at process start, before any restriction,
+    // so a cryptbase.dll beside the exe would be loaded into the elevated process.
+    using GenRandom = LONG(WINAPI*)(void*, PUCHAR, ULONG, ULONG);
+    static const GenRandom gen_random = [] {
+        const HMODULE bcrypt = ::LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return bcrypt == nullptr ? nullptr
+                                 : reinterpret_cast<GenRandom>(
+                                       reinterpret_cast<void*>(::GetProcAddress(bcrypt, "BCryptGenRandom")));
+    }();
+    if (gen_random == nullptr) throw std::runtime_error("BCryptGenRandom is not available from System32");
+    constexpr ULONG USE_SYSTEM_PREFERRED_RNG = 0x00000002;  // BCRYPT_USE_SYSTEM_PREFERRED_RNG
+    // The function takes a 32-bit length; a larger request is served in pieces.
     constexpr std::size_t PIECE = 1u << 30;
     for (std::size_t done = 0; done < out.size();) {
         const std::size_t piece = out.size() - done < PIECE ? out.size() - done : PIECE;
-        if (!::RtlGenRandom(out.data() + done, static_cast<ULONG>(piece))) {
-            throw std::runtime_error("RtlGenRandom failed");
+        if (gen_random(nullptr, out.data() + done, static_cast<ULONG>(piece), USE_SYSTEM_PREFERRED_RNG) < 0) {
+            throw std::runtime_error("BCryptGenRandom failed");
         }
         done += piece;
     }

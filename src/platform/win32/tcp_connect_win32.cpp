@@ -51,6 +51,9 @@ std::string numeric_text(const sockaddr* address, std::size_t length)
     return win32::from_wide(text.data());
 }
 
+// TCP_FAIL_CONNECT_ON_ICMP_ERROR of ws2ipdef.h, which older SDK headers (MinGW's among them) lack.
+constexpr int TCP_FAIL_CONNECT_ON_ICMP_ERROR_OPTION = 18;
+
 ConnectResult failure(int error) { return {ConnectStatus::failed, win32::error_text(static_cast<DWORD>(error))}; }
 
 ConnectResult outcome_of(int error)
@@ -59,6 +62,8 @@ ConnectResult outcome_of(int error)
     case 0: return {ConnectStatus::connected, {}};
     case WSAECONNREFUSED: return {ConnectStatus::refused, {}};
     case WSAETIMEDOUT: return {ConnectStatus::timed_out, {}};
+    case WSAENETUNREACH: return {ConnectStatus::network_unreachable, {}};
+    case WSAEHOSTUNREACH: return {ConnectStatus::host_unreachable, {}};
     default: return failure(error);
     }
 }
@@ -136,6 +141,11 @@ ConnectResult try_connect(const SocketAddress& address, std::chrono::millisecond
     const win32::UniqueSocket socket(::WSASocketW(target.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
                                            WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
     if (!socket) return failure(::WSAGetLastError());
+    // Windows 10 1903 and later end the attempt at the first ICMP "unreachable" answer instead of
+    // retrying until the limit; older versions refuse the option, which changes nothing.
+    const DWORD fail_on_icmp = 1;
+    ::setsockopt(socket.get(), IPPROTO_TCP, TCP_FAIL_CONNECT_ON_ICMP_ERROR_OPTION,
+                 reinterpret_cast<const char*>(&fail_on_icmp), sizeof fail_on_icmp);
     u_long non_blocking = 1;
     if (::ioctlsocket(socket.get(), FIONBIO, &non_blocking) != 0) return failure(::WSAGetLastError());
     if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) == 0) return outcome_of(0);

@@ -10,7 +10,8 @@
     FunctionsToExport = @(
         'Get-Printer', 'Get-PrinterPort', 'Get-PrinterDriver',
         'Add-PrinterPort', 'Add-PrinterDriver', 'Add-Printer',
-        'Get-Service', 'Restart-Service', 'Start-Service'
+        'Get-Service', 'Restart-Service', 'Start-Service',
+        'Get-CimInstance', 'Invoke-CimMethod', 'Get-ItemProperty'
     )
     CmdletsToExport   = @()
     VariablesToExport = @()

@@ -295,3 +295,62 @@ function Start-Service {
         Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Restart')
     }
 }
+
+# Get-CimInstance and Invoke-CimMethod for the one class the installer reads, Win32_Printer (its
+# RawOnly and Default properties, and the PrintTestPage method, whose result says whether a page
+# was sent).
+function Get-CimInstance {
+    [CmdletBinding(DefaultParameterSetName = 'ClassNameComputerSet')]
+    param(
+        [Parameter(ParameterSetName = 'ClassNameComputerSet', Mandatory = $true, Position = 0)] [string] $ClassName,
+        [Parameter(ParameterSetName = 'ClassNameComputerSet')] [string] $Filter,
+        [Parameter(ParameterSetName = 'ClassNameComputerSet')] [string] $Namespace,
+        [Parameter(ParameterSetName = 'ClassNameComputerSet')] [string[]] $ComputerName,
+        [Parameter(ParameterSetName = 'ClassNameComputerSet')] [string[]] $Property,
+        [Parameter(ParameterSetName = 'ClassNameComputerSet')] [uint32] $OperationTimeoutSec,
+        [Parameter(ParameterSetName = 'ClassNameComputerSet')] [switch] $KeyOnly,
+        [Parameter(ParameterSetName = 'ClassNameComputerSet')] [switch] $Shallow
+    )
+    if ($ClassName -ne 'Win32_Printer' -or $Filter -or $Namespace) {
+        throw "PrintSimStubs: only Get-CimInstance -ClassName Win32_Printer is simulated."
+    }
+    Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Win32_Printer')
+}
+
+function Invoke-CimMethod {
+    [CmdletBinding(DefaultParameterSetName = 'CimInstanceComputerSet', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'CimInstanceComputerSet', Mandatory = $true, Position = 0, ValueFromPipeline = $true)]
+        [Alias('CimInstance')] [psobject] $InputObject,
+        [Parameter(ParameterSetName = 'CimInstanceComputerSet', Mandatory = $true, Position = 1)]
+        [Alias('Name')] [string] $MethodName,
+        [Parameter(ParameterSetName = 'CimInstanceComputerSet')] [System.Collections.IDictionary] $Arguments,
+        [Parameter(ParameterSetName = 'CimInstanceComputerSet')] [uint32] $OperationTimeoutSec
+    )
+    process {
+        if ($MethodName -ne 'PrintTestPage' -or $null -eq $InputObject.PSObject.Properties['RawOnly']) {
+            throw "PrintSimStubs: only Win32_Printer's PrintTestPage is simulated."
+        }
+        if (-not $PSCmdlet.ShouldProcess($InputObject.Name)) { return }
+        Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'PrintTestPage' @($InputObject.Name))
+    }
+}
+
+# Get-ItemProperty for the one key the installer reads, the protected print policy: its value when
+# the policy is set, nothing (as for a missing key with -ErrorAction SilentlyContinue) otherwise.
+function Get-ItemProperty {
+    [CmdletBinding(DefaultParameterSetName = 'Path')]
+    param(
+        [Parameter(ParameterSetName = 'Path', Mandatory = $true, Position = 0, ValueFromPipelineByPropertyName = $true)] [string[]] $Path,
+        [Parameter(ParameterSetName = 'LiteralPath', Mandatory = $true)] [Alias('PSPath', 'LP')] [string[]] $LiteralPath,
+        [Parameter(Position = 1)] [Alias('PSProperty')] [string[]] $Name,
+        [string] $Filter,
+        [string[]] $Include,
+        [string[]] $Exclude
+    )
+    if ($PSCmdlet.ParameterSetName -ne 'Path' -or $Path.Count -ne 1 -or
+        $Path[0] -ne 'HKLM:\SOFTWARE\Policies\Microsoft\Windows NT\Printers\WPP') {
+        throw 'PrintSimStubs: only the protected print policy key is simulated.'
+    }
+    Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Print-Readiness')
+}
