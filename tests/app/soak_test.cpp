@@ -4,9 +4,13 @@
 // must be given back, and the log must stay exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "drivers/driver_package.h"
@@ -47,6 +51,26 @@ Held held(const fs::path& temp_root)
     return {entries_in("/proc/self/fd"), entries_in("/proc/self/task"), entries_in(temp_root)};
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Whether a long day slows down: the median time of the last installations over that of the first
+// ones (50 each, fewer in a short run). A figure to read, not a limit: the machine's load decides
+// the times.
+void print_slowdown(const std::vector<double>& seconds)
+{
+    const std::size_t window = std::min<std::size_t>(50, seconds.size() / 2);
+    if (window == 0) return;
+    const double first = median({seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(window)});
+    const double last = median({seconds.end() - static_cast<std::ptrdiff_t>(window), seconds.end()});
+    std::printf("soak: %zu installations; median of the first %zu %.3f s, of the last %zu %.3f s; last/first %.2f\n",
+                seconds.size(), window, first, window, last, last / first);
+}
+
 // The ways an installation is made to fail, in turn; each is a step every installation reaches.
 printsim::Fault failure(int round)
 {
@@ -78,7 +102,9 @@ TEST(Soak, ManyInstallationsGiveBackWhatTheyTakeAndLogEachFailureOnce)
     const int count = installations();
     Held after_first;
     int failures = 0;
+    std::vector<double> seconds;
     for (int i = 0; i < count; ++i) {
+        const auto started = std::chrono::steady_clock::now();
         const bool fails = i % 2 == 1;
         sim.state().clear_faults();
         if (fails) sim.state().add_fault(failure(i / 2));
@@ -93,8 +119,11 @@ TEST(Soak, ManyInstallationsGiveBackWhatTheyTakeAndLogEachFailureOnce)
         ASSERT_EQ(f.view.boxes.back().kind, fails ? AppFixture::BoxKind::error : AppFixture::BoxKind::info)
             << "installation " << i << ": " << f.view.boxes.back().text;
         failures += fails ? 1 : 0;
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         if (i == 0) after_first = held(f.temp_root());
     }
+
+    print_slowdown(seconds);
 
     f.view.save_path = f.state().support_dir / "soak.zip";
     f.view.events->on_bundle_clicked();
