@@ -31,6 +31,15 @@ namespace {
 constexpr const char* BOX_TITLE = "Printer Installer";
 constexpr const char* LPR = "LPR";
 
+// The field a refusal of validate_inputs is about: the first whose own value is refused, each tried
+// beside values that pass; what is left is the queue name's.
+WidgetId refused_field(const std::string& printer_name, const std::string& host, const std::string& protocol)
+{
+    if (install::validate_inputs(printer_name, "localhost", "lp1", protocol)) return WidgetId::name_entry;
+    if (install::validate_inputs("Printer", host, "lp1", protocol)) return WidgetId::ip_entry;
+    return WidgetId::queue_entry;
+}
+
 }  // namespace
 
 PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices services)
@@ -301,6 +310,8 @@ void PrinterInstallerApp::_on_drivers_ready(const drivers::PreparationResult& re
     state_.models_ready = true;
     update_listbox(state_.all_models);
     stop_busy("Ready. Found " + std::to_string(state_.all_models.size()) + " printer models.");
+    // While the form was disabled the keyboard waited on a button; the work starts at the name.
+    root_.set_focus(WidgetId::name_entry);
 }
 
 void PrinterInstallerApp::_on_driver_prep_failed(const std::string& error)
@@ -351,6 +362,12 @@ void PrinterInstallerApp::show_error(const std::string& text)
     handoff_->post([&root = root_, text] { root.show_error_box(BOX_TITLE, text); });
 }
 
+void PrinterInstallerApp::show_error_about(const std::string& text, WidgetId field)
+{
+    show_error(text);
+    handoff_->post([&root = root_, field] { root.set_focus(field); });
+}
+
 // --- The installation ---
 
 void PrinterInstallerApp::install_printer()
@@ -367,13 +384,13 @@ void PrinterInstallerApp::install_printer()
     }
     const std::optional<std::string> model = selected_model();
     if (!model) {
-        show_error("Please select a printer model from the list.");
+        show_error_about("Please select a printer model from the list.", WidgetId::model_listbox);
         return;
     }
     const auto found = state_.model_to_inf.find(*model);
     const fs::path inf_path = found == state_.model_to_inf.end() ? fs::path() : found->second;
     if (inf_path.empty() || !drivers::names_a_file(inf_path)) {
-        show_error("The selected model does not have a valid INF path.");
+        show_error_about("The selected model does not have a valid INF path.", WidgetId::model_listbox);
         return;
     }
 
@@ -382,7 +399,7 @@ void PrinterInstallerApp::install_printer()
     const std::string queue_name = text::trim(root_.text(WidgetId::queue_entry));
     const std::string protocol = text::ascii_upper(text::trim(state_.protocol_var));
     if (const std::optional<std::string> message = install::validate_inputs(printer_name, host, queue_name, protocol)) {
-        show_error(*message);
+        show_error_about(*message, refused_field(printer_name, host, protocol));
         return;
     }
 
