@@ -31,6 +31,20 @@ namespace {
 constexpr const char* BOX_TITLE = "Printer Installer";
 constexpr const char* LPR = "LPR";
 
+// The field a refusal of validate_inputs is about: the first whose own value is refused, each tried
+// beside values that pass; what is left is the queue name's.
+WidgetId refused_widget(install::InputField field)
+{
+    switch (field) {
+    case install::InputField::printer_name: return WidgetId::name_entry;
+    case install::InputField::host: return WidgetId::ip_entry;
+    case install::InputField::queue: return WidgetId::queue_entry;
+    case install::InputField::protocol: return WidgetId::protocol;
+    case install::InputField::model: break;
+    }
+    return WidgetId::model_listbox;
+}
+
 }  // namespace
 
 PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices services)
@@ -279,6 +293,8 @@ void PrinterInstallerApp::_on_drivers_ready(const drivers::PreparationResult& re
     state_.models_ready = true;
     update_listbox(state_.all_models);
     stop_busy("Ready. Found " + std::to_string(state_.all_models.size()) + " printer models.");
+    // While the form was disabled the keyboard waited on a button; the work starts at the name.
+    root_.set_focus(WidgetId::name_entry);
 }
 
 void PrinterInstallerApp::_on_driver_prep_failed(const std::string& error)
@@ -329,6 +345,12 @@ void PrinterInstallerApp::show_error(const std::string& text)
     handoff_->post([&root = root_, text] { root.show_error_box(BOX_TITLE, text); });
 }
 
+void PrinterInstallerApp::show_error_about(const std::string& text, WidgetId field)
+{
+    show_error(text);
+    handoff_->post([&root = root_, field] { root.set_focus(field); });
+}
+
 // --- The installation ---
 
 void PrinterInstallerApp::install_printer()
@@ -345,7 +367,7 @@ void PrinterInstallerApp::install_printer()
     }
     const std::optional<std::string> model = selected_model();
     if (!model) {
-        show_error("Please select a printer model from the list.");
+        show_error_about("Please select a printer model from the list.", WidgetId::model_listbox);
         return;
     }
     const install::InstallFields fields{.printer_name = root_.text(WidgetId::name_entry),
@@ -355,10 +377,10 @@ void PrinterInstallerApp::install_printer()
                                         .model = *model,
                                         .open_properties = root_.is_checked(WidgetId::properties_check),
                                         .set_as_default = root_.is_checked(WidgetId::default_check)};
-    const std::variant<install::InstallJob, install::InstallRefusal> request =
+    const std::variant<install::InstallJob, install::InputRefusal> request =
         install::make_install_job(fields, state_.model_to_inf);
-    if (const auto* refusal = std::get_if<install::InstallRefusal>(&request)) {
-        show_error(refusal->message);
+    if (const auto* refusal = std::get_if<install::InputRefusal>(&request)) {
+        show_error_about(refusal->message, refused_widget(refusal->field));
         return;
     }
     const install::InstallJob& job = std::get<install::InstallJob>(request);

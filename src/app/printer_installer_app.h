@@ -54,6 +54,11 @@ public:
     void on_bundle_clicked() override { export_support_bundle(); }
     void on_log_clicked() override { open_log_folder(); }
     void on_close_requested() override { close_app(); }
+    // Esc closes an idle window; while work runs it does nothing (the close button says why).
+    void on_escape_pressed() override
+    {
+        if (!busy()) close_app();
+    }
     void on_search_key_released() override { filter_model_list(); }
     void on_protocol_changed() override;
     void on_test_page_clicked() override { print_test_page(); }
@@ -89,6 +94,9 @@ public:
     // Any thread: the box opens on the window thread once everything posted before it has run.
     void show_message(const std::string& text);
     void show_error(const std::string& text);
+    // The error box, then the keyboard to the field it is about, so the operator can correct it
+    // at once.
+    void show_error_about(const std::string& text, ui::WidgetId field);
 
     // The installation.
     void install_printer();

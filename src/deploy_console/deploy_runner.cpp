@@ -159,7 +159,7 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
         console.error(message);
         return ExitCode::unknown_model;
     }
-    const std::variant<install::InstallJob, install::InstallRefusal> request =
+    const std::variant<install::InstallJob, install::InputRefusal> request =
         install::make_install_job({.printer_name = command.name,
                                    .host = command.host,
                                    .queue_name = command.queue,
@@ -168,7 +168,7 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
                                    .open_properties = false,
                                    .set_as_default = command.set_default},
                                   package.model_to_inf);
-    if (const auto* refusal = std::get_if<install::InstallRefusal>(&request)) {
+    if (const auto* refusal = std::get_if<install::InputRefusal>(&request)) {
         runtime::log_error("Refused: " + refusal->message, std::runtime_error(refusal->message));
         console.error(refusal->message);
         return ExitCode::validation;

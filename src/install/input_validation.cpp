@@ -44,23 +44,34 @@ bool queue_name_matches(std::string_view queue_name)
     return true;
 }
 
-std::optional<std::string> validate_inputs(std::string_view printer_name, std::string_view host,
-                                           std::string_view queue_name, std::string_view protocol)
+std::optional<InputRefusal> check_inputs(std::string_view printer_name, std::string_view host,
+                                         std::string_view queue_name, std::string_view protocol)
 {
-    if (printer_name.empty()) return "Please enter the printer name.";
-    if (text::code_point_count(printer_name) > MAX_PRINTER_NAME_LENGTH) return "Printer name is too long.";
-    if (has_invalid_printer_name_char(printer_name)) {
-        return "Printer name contains invalid characters: \\ / : * ? \" < > | ,";
+    if (printer_name.empty()) return InputRefusal{"Please enter the printer name.", InputField::printer_name};
+    if (text::code_point_count(printer_name) > MAX_PRINTER_NAME_LENGTH) {
+        return InputRefusal{"Printer name is too long.", InputField::printer_name};
     }
-    if (host.empty()) return "Please enter the printer IP address or hostname.";
-    if (!is_valid_host(host)) return "Enter a valid IP address or hostname.";
+    if (has_invalid_printer_name_char(printer_name)) {
+        return InputRefusal{"Printer name contains invalid characters: \\ / : * ? \" < > | ,", InputField::printer_name};
+    }
+    if (host.empty()) return InputRefusal{"Please enter the printer IP address or hostname.", InputField::host};
+    if (!is_valid_host(host)) return InputRefusal{"Enter a valid IP address or hostname.", InputField::host};
     if (protocol == "LPR") {
-        if (queue_name.empty()) return "Please enter the queue name for LPR printing.";
+        if (queue_name.empty()) return InputRefusal{"Please enter the queue name for LPR printing.", InputField::queue};
         if (!queue_name_matches(queue_name)) {
-            return "Queue name may only contain letters, numbers, dots, underscores, and hyphens.";
+            return InputRefusal{"Queue name may only contain letters, numbers, dots, underscores, and hyphens.",
+                                InputField::queue};
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> validate_inputs(std::string_view printer_name, std::string_view host,
+                                           std::string_view queue_name, std::string_view protocol)
+{
+    const std::optional<InputRefusal> refusal = check_inputs(printer_name, host, queue_name, protocol);
+    if (!refusal) return std::nullopt;
+    return refusal->message;
 }
 
 }  // namespace install

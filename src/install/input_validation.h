@@ -28,4 +28,16 @@ bool queue_name_matches(std::string_view queue_name);
 std::optional<std::string> validate_inputs(std::string_view printer_name, std::string_view host,
                                            std::string_view queue_name, std::string_view protocol);
 
+// Which value a refusal is about: the window puts the focus on its field.
+enum class InputField { printer_name, host, queue, model, protocol };
+
+struct InputRefusal {
+    std::string message;
+    InputField field;
+};
+
+// validate_inputs with the field the first failing check is about.
+std::optional<InputRefusal> check_inputs(std::string_view printer_name, std::string_view host,
+                                         std::string_view queue_name, std::string_view protocol);
+
 }  // namespace install

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "install/input_validation.h"
 #include "install/install_job.h"
 
 namespace install {
@@ -23,10 +24,6 @@ struct InstallFields {
     bool set_as_default = false;
 };
 
-struct InstallRefusal {
-    std::string message;  // what the operator is shown, as it stands
-};
-
 // The package's models, each with the INF file that declares it.
 using ModelInfs = std::map<std::string, std::filesystem::path>;
 
@@ -34,6 +31,6 @@ using ModelInfs = std::map<std::string, std::filesystem::path>;
 // first refusal. A model that is not in `models`, or whose INF is not a file, is refused before the
 // texts are checked, as the window always did; a protocol other than LPR or RAW after them. The
 // queue is dropped unless the protocol is LPR.
-std::variant<InstallJob, InstallRefusal> make_install_job(const InstallFields& fields, const ModelInfs& models);
+std::variant<InstallJob, InputRefusal> make_install_job(const InstallFields& fields, const ModelInfs& models);
 
 }  // namespace install

@@ -59,6 +59,8 @@ public:
     virtual void on_log_clicked() = 0;
     // The "Close" button and the window manager's close request alike.
     virtual void on_close_requested() = 0;
+    // Esc in the window (not in a box).
+    virtual void on_escape_pressed() = 0;
     virtual void on_search_key_released() = 0;
     virtual void on_protocol_changed() = 0;
     virtual void on_test_page_clicked() = 0;
@@ -99,6 +101,8 @@ public:
     virtual void set_text(WidgetId id, const std::string& text) = 0;
     virtual bool is_enabled(WidgetId id) const = 0;
     virtual void set_enabled(WidgetId id, bool enabled) = 0;
+    // Gives the widget the keyboard focus.
+    virtual void set_focus(WidgetId id) = 0;
     // Check boxes.
     virtual bool is_checked(WidgetId id) const = 0;
     virtual void set_checked(WidgetId id, bool checked) = 0;

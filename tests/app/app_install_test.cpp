@@ -21,6 +21,8 @@ struct CheckRow {
     const char* name;
     std::function<void(AppFixture&)> reach;
     std::string box;
+    // Where the keyboard goes once the box is closed: the field the message is about.
+    std::optional<WidgetId> focus;
 };
 
 TEST(AppInstall, EachCheckRefusesWithItsBoxAndChangesNothing)
@@ -31,16 +33,16 @@ TEST(AppInstall, EachCheckRefusesWithItsBoxAndChangesNothing)
              f.worker_mode = WorkerMode::deferred;
              f.start();
          },
-         "Drivers are still loading. Please wait."},
+         "Drivers are still loading. Please wait.", std::nullopt},
         {"no models",
          [](AppFixture& f) {
              f.models.clear();
              f.start_ready();
          },
-         "No printer models found. Ensure the driver file is present."},
+         "No printer models found. Ensure the driver file is present.", std::nullopt},
         {"nothing selected, even with an empty name",
          [](AppFixture& f) { f.start_ready(); },
-         "Please select a printer model from the list."},
+         "Please select a printer model from the list.", WidgetId::model_listbox},
         {"selection filtered away",
          [](AppFixture& f) {
              f.start_ready();
@@ -48,42 +50,42 @@ TEST(AppInstall, EachCheckRefusesWithItsBoxAndChangesNothing)
              f.view.type(WidgetId::search_entry, "3500");
              f.view.events->on_search_key_released();
          },
-         "Please select a printer model from the list."},
+         "Please select a printer model from the list.", WidgetId::model_listbox},
         {"INF file gone since the preparation",
          [](AppFixture& f) {
              f.start_ready();
              f.fill_form();
              fs::remove(f.state().model_to_inf.at(MODELS[1]));
          },
-         "The selected model does not have a valid INF path."},
+         "The selected model does not have a valid INF path.", WidgetId::model_listbox},
         {"model without an INF",
          [](AppFixture& f) {
              f.model_to_inf.erase(MODELS[1]);
              f.start_ready();
              f.fill_form();
          },
-         "The selected model does not have a valid INF path."},
+         "The selected model does not have a valid INF path.", WidgetId::model_listbox},
         {"printer name only white space",
          [](AppFixture& f) {
              f.start_ready();
              f.fill_form();
              f.view.type(WidgetId::name_entry, " \t ");
          },
-         "Please enter the printer name."},
+         "Please enter the printer name.", WidgetId::name_entry},
         {"host not valid",
          [](AppFixture& f) {
              f.start_ready();
              f.fill_form();
              f.view.type(WidgetId::ip_entry, "bad host!");
          },
-         "Enter a valid IP address or hostname."},
+         "Enter a valid IP address or hostname.", WidgetId::ip_entry},
         {"queue name not valid",
          [](AppFixture& f) {
              f.start_ready();
              f.fill_form();
              f.view.type(WidgetId::queue_entry, "lp 1");
          },
-         "Queue name may only contain letters, numbers, dots, underscores, and hyphens."},
+         "Queue name may only contain letters, numbers, dots, underscores, and hyphens.", WidgetId::queue_entry},
     };
     for (const CheckRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -93,12 +95,18 @@ TEST(AppInstall, EachCheckRefusesWithItsBoxAndChangesNothing)
         const std::vector<std::string> statuses = f.view.status_texts;
         const auto enabled = f.view.enabled;
         const std::size_t workers = f.workers_started();
+        const std::size_t focus_moves = f.view.focus_moves.size();
 
         f.view.events->on_install_clicked();
         EXPECT_TRUE(f.view.boxes.empty()) << "a box opens only after the handler has returned";
         f.view.drain();
 
         EXPECT_EQ(f.view.boxes, (std::vector<Box>{{BoxKind::error, "Printer Installer", row.box}}));
+        using Move = testing_support::FakeMainWindow::FocusMove;
+        const std::vector<Move> moved(f.view.focus_moves.begin() + static_cast<std::ptrdiff_t>(focus_moves),
+                                      f.view.focus_moves.end());
+        const std::vector<Move> expected = row.focus ? std::vector<Move>{{*row.focus, 1}} : std::vector<Move>{};
+        EXPECT_EQ(moved, expected);
         EXPECT_FALSE(f.state().install_in_progress);
         EXPECT_EQ(f.state().last_install_summary, "No installation has been run yet.");
         EXPECT_EQ(f.view.status_texts, statuses);

@@ -231,7 +231,7 @@ TEST(AppWindowStates, EachStateShowsItsFlagsProgressStatusAndEnabledControls)
     }
 }
 
-TEST(AppWindowStates, ReadyListsEveryModelAndCountsOneModelInThePlural)
+TEST(AppWindowStates, ReadyListsEveryModelCountsOneModelInThePluralAndFocusesTheName)
 {
     AppFixture f;
     f.models = {"Zorvane MX-3500"};
@@ -241,6 +241,10 @@ TEST(AppWindowStates, ReadyListsEveryModelAndCountsOneModelInThePlural)
     EXPECT_EQ(f.state().driver_dir, f.prepare().driver_dir);
     EXPECT_EQ(f.view.status(), "Ready. Found 1 printer models.");
     EXPECT_TRUE(f.view.boxes.empty());
+    // A keyboard user starts typing where the form starts, not on the button that kept the focus
+    // while the form was disabled.
+    using Move = testing_support::FakeMainWindow::FocusMove;
+    EXPECT_EQ(f.view.focus_moves, (std::vector<Move>{{WidgetId::name_entry, 0}}));
 }
 
 TEST(AppWindowStates, FailedPreparationLogsTheErrorAndShowsItInABox)
@@ -313,6 +317,12 @@ TEST(AppClose, RefusedWithABusyBoxWhileWorkRuns)
         f.view.drain();
         const std::vector<std::string> statuses = f.view.status_texts;
 
+        // Esc, pressed perhaps by habit, does nothing while work runs: no box, no close.
+        f.app->on_escape_pressed();
+        f.view.drain();
+        EXPECT_TRUE(f.view.boxes.empty());
+        EXPECT_FALSE(f.view.destroyed);
+
         f.app->on_close_requested();
 
         // Shown at once, inside the handler: closing is refused modally, not later.
@@ -325,7 +335,7 @@ TEST(AppClose, RefusedWithABusyBoxWhileWorkRuns)
     }
 }
 
-TEST(AppClose, WhenIdleRemovesTheTempFolderLogsItLastAndDestroysTheWindow)
+TEST(AppClose, WhenIdleCloseOrEscRemovesTheTempFolderLogsItLastAndDestroysTheWindow)
 {
     const std::function<void(AppFixture&)> idle_states[] = {
         [](AppFixture& f) { f.start_ready(); },
@@ -339,14 +349,20 @@ TEST(AppClose, WhenIdleRemovesTheTempFolderLogsItLastAndDestroysTheWindow)
             f.view.drain();
         },
     };
+    for (const bool by_escape : {false, true}) {
     for (const auto& reach : idle_states) {
+        SCOPED_TRACE(by_escape ? "Esc" : "Close");
         AppFixture f;
         reach(f);
         const fs::path temp_dir = f.state().temp_dir;
         testing_support::write_file(temp_dir / "HKLM.reg", "x");
         fs::create_directories(temp_dir / "x64" / "sub");
 
-        f.app->on_close_requested();
+        if (by_escape) {
+            f.app->on_escape_pressed();
+        } else {
+            f.app->on_close_requested();
+        }
 
         EXPECT_TRUE(f.view.destroyed);
         EXPECT_FALSE(fs::exists(temp_dir));
@@ -354,6 +370,7 @@ TEST(AppClose, WhenIdleRemovesTheTempFolderLogsItLastAndDestroysTheWindow)
         EXPECT_EQ(std::count_if(f.view.boxes.begin(), f.view.boxes.end(),
                                 [](const Box& b) { return b.kind == BoxKind::warning; }),
                   0);
+    }
     }
 }
 

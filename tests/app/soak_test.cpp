@@ -3,10 +3,15 @@
 // installation failing. Whatever one installation takes (descriptors, threads, temporary folders)
 // must be given back, and the log must stay exact.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "drivers/driver_package.h"
@@ -47,6 +52,39 @@ Held held(const fs::path& temp_root)
     return {entries_in("/proc/self/fd"), entries_in("/proc/self/task"), entries_in(temp_root)};
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The processor time of this process and of its ended children (the simulated tools), in seconds.
+double processor_seconds()
+{
+    const auto seconds_of = [](int who) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        const auto of = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+        return of(usage.ru_utime) + of(usage.ru_stime);
+    };
+    return seconds_of(RUSAGE_SELF) + seconds_of(RUSAGE_CHILDREN);
+}
+
+// Whether a long day slows down: the median time of the last installations over that of the first
+// ones (50 each, fewer in a short run). Figures to read, not limits. The wall time also grows when
+// the machine gets busier during the run; the processor time does not, so a growth in both is the
+// program's (or printsim's), a growth in the wall time alone the machine's.
+void print_slowdown(const char* what, const std::vector<double>& seconds)
+{
+    const std::size_t window = std::min<std::size_t>(50, seconds.size() / 2);
+    if (window == 0) return;
+    const double first = median({seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(window)});
+    const double last = median({seconds.end() - static_cast<std::ptrdiff_t>(window), seconds.end()});
+    std::printf("soak: %zu installations, %s; median of the first %zu %.3f s, of the last %zu %.3f s; last/first %.2f\n",
+                seconds.size(), what, window, first, window, last, last / first);
+}
+
 // The ways an installation is made to fail, in turn; each is a step every installation reaches.
 printsim::Fault failure(int round)
 {
@@ -78,9 +116,19 @@ TEST(Soak, ManyInstallationsGiveBackWhatTheyTakeAndLogEachFailureOnce)
     const int count = installations();
     Held after_first;
     int failures = 0;
+    std::vector<double> seconds;
+    std::vector<double> processor;
     for (int i = 0; i < count; ++i) {
+        // Every printsim command reads its whole list of printers, which would grow by one a round
+        // and slow every simulated tool down: the figure would show printsim's growth, not the
+        // installer's. Each round installs a printer of a new name, so the earlier ones can go.
+        sim.state().update([](printsim::State& s) {
+            s.printers.clear();
+            s.faults.clear();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const double processor_before = processor_seconds();
         const bool fails = i % 2 == 1;
-        sim.state().clear_faults();
         if (fails) sim.state().add_fault(failure(i / 2));
         f.view.type(WidgetId::name_entry, "Soak Printer " + std::to_string(i));
         f.view.type(WidgetId::ip_entry, "127.0.0.1");
@@ -93,8 +141,13 @@ TEST(Soak, ManyInstallationsGiveBackWhatTheyTakeAndLogEachFailureOnce)
         ASSERT_EQ(f.view.boxes.back().kind, fails ? AppFixture::BoxKind::error : AppFixture::BoxKind::info)
             << "installation " << i << ": " << f.view.boxes.back().text;
         failures += fails ? 1 : 0;
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        processor.push_back(processor_seconds() - processor_before);
         if (i == 0) after_first = held(f.temp_root());
     }
+
+    print_slowdown("wall time", seconds);
+    print_slowdown("processor time", processor);
 
     f.view.save_path = f.state().support_dir / "soak.zip";
     f.view.events->on_bundle_clicked();

@@ -6,8 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "accessibility.h"
 #include "console_text.h"
 #include "installer_window.h"
+#include "keyboard.h"
 #include "message_box.h"
 #include "polling.h"
 #include "save_dialog.h"
@@ -258,6 +260,60 @@ void check_layout(const Call& call)
     }
 }
 
+// Labels, access keys and Tab order, printed; the verdict is whether a keyboard and a screen reader
+// can use the window as it stands.
+void check_access(const Call& call)
+{
+    const AccessReport report = check_accessibility(main_window(call));
+    for (const std::string& line : report.lines) write_stdout(line + "\n");
+    if (!report.problems.empty()) {
+        std::string reason = report.problems.front();
+        if (report.problems.size() > 1) reason += " (and " + std::to_string(report.problems.size() - 1) + " more problems)";
+        throw std::runtime_error(reason);
+    }
+}
+
+void press_command(const Call& call)
+{
+    int times = 1;
+    if (call.args.size() == 2) {
+        try {
+            times = std::stoi(call.args[1]);
+        } catch (const std::exception&) {
+            throw UsageError("expected a number of presses, not '" + call.args[1] + "'");
+        }
+    }
+    try {
+        press_key(main_window(call), call.args[0], times);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+    }
+}
+
+void type_keys_command(const Call& call)
+{
+    const HWND window = main_window(call);
+    HWND const focus = focused_control(window);
+    if (focus == nullptr) throw std::runtime_error("nothing in the installer has the keyboard focus");
+    type_into_focus(window, call.args[0]);
+    std::string text;
+    if (!wait_until(call.timeout, [&] { return (text = text_of(focus)).ends_with(call.args[0]); })) {
+        throw std::runtime_error(name_of(focus) + " holds " + quoted(text) + " after typing " + quoted(call.args[0]));
+    }
+}
+
+// Keys arrive in the window's own time: waits until the focus is there.
+void expect_focus(const Call& call)
+{
+    const HWND window = main_window(call);
+    const HWND control = control_of(call, call.args[0]);
+    HWND focus = nullptr;
+    if (!wait_until(call.timeout, [&] { return (focus = focused_control(window)) == control; })) {
+        throw std::runtime_error("the focus is on " + (focus == nullptr ? std::string("nothing") : name_of(focus)) +
+                                 ", not on " + call.args[0]);
+    }
+}
+
 void print_point(const Call& call)
 {
     const HWND window = main_window(call);
@@ -300,6 +356,14 @@ const std::map<std::string, Command>& commands()
         {"check-layout",
          {"WIDTHxHEIGHT DPI", "prints the window's and every control's rectangle; all lie on this screen", 2, 2,
           check_layout}},
+        {"check-access",
+         {"", "prints each input's label and oleacc name, the access keys and the Tab order; all are usable", 0, 0,
+          check_access}},
+        {"press",
+         {"KEY [TIMES]", "presses KEY (tab, shift+tab, up, down, home, end, space, enter, escape, alt+LETTER)", 1, 2,
+          press_command}},
+        {"type-keys", {"TEXT", "types TEXT through the keyboard into the focused control", 1, 1, type_keys_command}},
+        {"expect-focus", {"CONTROL", "the control has the keyboard focus", 1, 1, expect_focus}},
         {"point",
          {"CONTROL [MODEL]", "prints where a click lands on the control (or the model's list entry): X Y", 1, 2,
           print_point}},

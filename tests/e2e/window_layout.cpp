@@ -1,5 +1,6 @@
 #include "window_layout.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "console_text.h"
@@ -44,16 +45,6 @@ bool is_group_box(HWND window)
            (::GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
-// A control the driver has no name for, by its class and text: "Static 'Printer Name:'".
-std::string name_of(HWND window)
-{
-    std::string name = control_name(::GetDlgCtrlID(window));
-    if (!name.empty()) return name;
-    name = from_wide(class_of(window));
-    const std::string text = text_of(window);
-    if (!text.empty()) name += " '" + one_line(text) + "'";
-    return name;
-}
 
 BOOL CALLBACK collect(HWND window, LPARAM found)
 {
@@ -86,7 +77,20 @@ POINT checked_point(HWND main_window, HWND control, POINT point, const std::stri
         throw std::runtime_error(what + " lies off the screen, at " + std::to_string(point.x) + ", " +
                                  std::to_string(point.y));
     }
-    HWND const there = ::WindowFromPoint(point);
+    HWND there = ::WindowFromPoint(point);
+    // A group box lets the pointer through (it answers WM_NCHITTEST with HTTRANSPARENT, which
+    // WindowFromPoint does not ask another process's window): what the mouse reaches is the first
+    // window under it in the z-order.
+    while (there != nullptr && is_group_box(there)) {
+        HWND below = ::GetWindow(there, GW_HWNDNEXT);
+        RECT rect{};
+        while (below != nullptr &&
+               !(::IsWindowVisible(below) && ::GetWindowRect(below, &rect) && ::PtInRect(&rect, point))) {
+            below = ::GetWindow(below, GW_HWNDNEXT);
+        }
+        there = below != nullptr ? below : ::GetParent(there);
+        if (there == ::GetParent(control)) break;
+    }
     if (there != control && ::IsChild(control, there) == FALSE) {
         throw std::runtime_error(what + " is covered at " + std::to_string(point.x) + ", " + std::to_string(point.y) +
                                  " by " + (there == nullptr ? std::string("nothing") : name_of(there)));
@@ -95,6 +99,16 @@ POINT checked_point(HWND main_window, HWND control, POINT point, const std::stri
 }
 
 }  // namespace
+
+std::string name_of(HWND window)
+{
+    std::string name = control_name(::GetDlgCtrlID(window));
+    if (!name.empty()) return name;
+    name = from_wide(class_of(window));
+    const std::string text = text_of(window);
+    if (!text.empty()) name += " '" + one_line(text) + "'";
+    return name;
+}
 
 WindowLayout read_layout(HWND main_window)
 {
@@ -119,6 +133,11 @@ WindowLayout read_layout(HWND main_window)
         if (::GetParent(child) != main_window) continue;
         layout.controls.push_back({name_of(child), window_rect(child), is_group_box(child)});
     }
+    const HWND models = find_control(main_window, control_id("models"));
+    RECT list_client{};
+    ::GetClientRect(models, &list_client);
+    const auto item_height = ::SendMessageW(models, LB_GETITEMHEIGHT, 0, 0);
+    if (item_height > 0) layout.model_rows = static_cast<double>(list_client.bottom) / static_cast<double>(item_height);
     return layout;
 }
 
@@ -130,6 +149,9 @@ std::string describe(const WindowLayout& layout)
     out += "window " + rect_text(layout.window) + "\n";
     out += "client " + rect_text(layout.client) + "\n";
     for (const ControlRect& control : layout.controls) out += "control " + rect_text(control.rect) + " " + control.name + "\n";
+    char rows[32];
+    std::snprintf(rows, sizeof(rows), "%.1f", layout.model_rows);
+    out += std::string("model-rows ") + rows + "\n";
     return out;
 }
 
@@ -157,6 +179,12 @@ std::vector<std::string> layout_problems(const WindowLayout& layout)
                 problems.push_back(a.name + " " + rect_text(a.rect) + " overlaps " + b.name + " " + rect_text(b.rect));
             }
         }
+    }
+    if (layout.model_rows < MIN_MODEL_ROWS) {
+        char rows[32];
+        std::snprintf(rows, sizeof(rows), "%.1f", layout.model_rows);
+        problems.push_back(std::string("the model list shows ") + rows + " entries, fewer than " +
+                           std::to_string(static_cast<int>(MIN_MODEL_ROWS)));
     }
     for (const auto& [name, id] : known_controls()) {
         bool shown = false;

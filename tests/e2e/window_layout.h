@@ -24,7 +24,15 @@ struct WindowLayout {
     RECT window{};
     RECT client{};  // the client area on the screen
     std::vector<ControlRect> controls;  // the visible ones, in Z order
+    double model_rows = 0;              // how many entries of the model list its height shows
 };
+
+// The least number of model-list entries that must show on every screen, in every state: what
+// the operator picks from must not be the hardest thing to see.
+inline constexpr double MIN_MODEL_ROWS = 3;
+
+// The driver's name for a control, or its class and text: "Static 'Printer Name:'".
+std::string name_of(HWND window);
 
 WindowLayout read_layout(HWND main_window);
 
@@ -33,7 +41,8 @@ std::string describe(const WindowLayout& layout);
 
 // What an operator could not use: the window reaching past the work area, a control reaching past
 // the screen or the client area, a control of no size, two controls overlapping (group boxes
-// aside), a control the driver knows missing or hidden. Empty when there is nothing.
+// aside), a control the driver knows missing or hidden, a model list showing fewer than
+// MIN_MODEL_ROWS entries. Empty when there is nothing.
 std::vector<std::string> layout_problems(const WindowLayout& layout);
 
 // Where a mouse click lands on the control, or on the list entry with exactly this text: the

@@ -53,7 +53,7 @@ TEST(InstallRequest, RefusesModelBeforeTextsAndAnyOtherProtocolAfterThem)
     };
     for (const Case& c : cases) {
         const auto request = install::make_install_job(c.fields, models);
-        const auto* refusal = std::get_if<install::InstallRefusal>(&request);
+        const auto* refusal = std::get_if<install::InputRefusal>(&request);
         ASSERT_NE(refusal, nullptr) << c.message;
         EXPECT_EQ(refusal->message, c.message);
     }

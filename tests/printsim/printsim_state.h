@@ -326,17 +326,22 @@ inline std::string path_text(const std::filesystem::path& path)
     return {s.begin(), s.end()};
 }
 
+// In one read of the file's size: a character-wise stream copy is slow enough to show in a long run.
 inline std::string read_bytes(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 template <typename Record>
-std::vector<Record> read_records(const std::filesystem::path& path)
+std::vector<Record> parse_records(std::string_view content)
 {
     std::vector<Record> out;
-    const std::string content = read_bytes(path);
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
@@ -350,6 +355,12 @@ std::vector<Record> read_records(const std::filesystem::path& path)
         start = end + 1;
     }
     return out;
+}
+
+template <typename Record>
+std::vector<Record> read_records(const std::filesystem::path& path)
+{
+    return parse_records<Record>(read_bytes(path));
 }
 
 // Written beside the target and renamed over it, so that a process ended half-way leaves the old
@@ -368,11 +379,45 @@ inline void write_file_replacing(const std::filesystem::path& path, const std::s
 }
 
 template <typename Record>
-void write_records(const std::filesystem::path& path, const std::vector<Record>& records)
+std::string records_text(const std::vector<Record>& records)
 {
     std::string bytes;
     for (const Record& r : records) bytes += json::write(to_json(r)) + "\n";
-    write_file_replacing(path, bytes);
+    return bytes;
+}
+
+template <typename Record>
+void write_records(const std::filesystem::path& path, const std::vector<Record>& records)
+{
+    write_file_replacing(path, records_text(records));
+}
+
+template <typename Record>
+void append_records(const std::filesystem::path& path, const std::vector<Record>& records)
+{
+    if (records.empty()) return;
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << records_text(records);
+    out.close();
+    if (!out) throw std::runtime_error("printsim: cannot append to " + path_text(path));
+}
+
+// The number of journal entries so far.
+struct JournalCount {
+    std::int64_t entries = 0;
+};
+inline Object to_json(const JournalCount& c) { return {{"entries", c.entries}}; }
+inline void from_json(const Object& o, JournalCount& c) { c.entries = json::get_int(o, "entries"); }
+
+// A journal entry's command name given after the entry was written (name_journal_entry).
+struct JournalName {
+    std::int64_t seq = 0;
+    std::string command{};
+};
+inline Object to_json(const JournalName& n) { return {{"seq", n.seq}, {"command", n.command}}; }
+inline void from_json(const Object& o, JournalName& n)
+{
+    n = {json::get_int(o, "seq"), json::get_string(o, "command")};
 }
 
 }  // namespace detail
@@ -431,6 +476,8 @@ public:
         const StateLock lock(dir_);
         save_unlocked(State{});
         detail::write_file_replacing(dir_ / JOURNAL, {});
+        detail::write_file_replacing(dir_ / JOURNAL_NAMES, {});
+        detail::write_records(dir_ / JOURNAL_COUNT, std::vector<detail::JournalCount>{{0}});
     }
 
     // True when the folder holds a state (initialize was run on it).
@@ -439,56 +486,66 @@ public:
     State load() const
     {
         const StateLock lock(dir_);
-        return load_unlocked();
+        State s = load_unlocked(nullptr);
+        s.registry_imports = detail::read_records<RegistryImport>(dir_ / REGISTRY);
+        return s;
     }
 
     // Runs `change` on the current state under the lock and saves what it leaves; gives back what
     // `change` returns. Nothing is saved when `change` throws.
+    //
+    // Every command of a long run goes through here, so its cost must not grow with the run: the
+    // registry imports, which only ever grow, are not read (`change` sees none of the earlier ones,
+    // and what it adds is appended), and only the files whose text changed are written.
     template <typename Change>
     auto update(Change&& change) const
     {
         const StateLock lock(dir_);
-        State state = load_unlocked();
+        StoredText stored;
+        State state = load_unlocked(&stored);
         if constexpr (std::is_void_v<decltype(change(state))>) {
             change(state);
-            save_unlocked(state);
+            save_changed_unlocked(state, stored);
         } else {
             auto result = change(state);
-            save_unlocked(state);
+            save_changed_unlocked(state, stored);
             return result;
         }
     }
 
-    // Appends an entry, numbering it; gives back its number.
+    // Appends an entry, numbering it; gives back its number. The count is kept in a file of its
+    // own, so neither the numbering nor the append reads the journal.
     std::int64_t append_journal(JournalEntry entry) const
     {
         const StateLock lock(dir_);
-        const std::string existing = detail::read_bytes(dir_ / JOURNAL);
-        entry.seq = static_cast<std::int64_t>(std::count(existing.begin(), existing.end(), '\n')) + 1;
-        std::ofstream out(dir_ / JOURNAL, std::ios::binary | std::ios::app);
-        out << json::write(detail::to_json(entry)) << '\n';
-        out.close();
-        if (!out) throw std::runtime_error("printsim: cannot append to the journal in " + detail::path_text(dir_));
+        entry.seq = journal_count_unlocked() + 1;
+        // The count first: a process ended between the two writes leaves a gap in the numbers,
+        // never two entries of one number.
+        detail::write_records(dir_ / JOURNAL_COUNT, std::vector<detail::JournalCount>{{entry.seq}});
+        detail::append_records(dir_ / JOURNAL, std::vector<JournalEntry>{entry});
         return entry.seq;
     }
 
     // Gives a journal entry that was made before its command was known (a run of the real
     // PowerShell, named by the first stub cmdlet that acts) its command name. An entry already
-    // named keeps its name.
+    // named keeps its name. The name is appended to a file of its own and applied when the journal
+    // is read, so that naming does not rewrite the journal.
     void name_journal_entry(std::int64_t seq, const std::string& command) const
     {
         const StateLock lock(dir_);
-        std::vector<JournalEntry> entries = detail::read_records<JournalEntry>(dir_ / JOURNAL);
-        for (JournalEntry& e : entries) {
-            if (e.seq == seq && e.command.empty()) e.command = command;
-        }
-        detail::write_records(dir_ / JOURNAL, entries);
+        detail::append_records(dir_ / JOURNAL_NAMES, std::vector<detail::JournalName>{{seq, command}});
     }
 
     std::vector<JournalEntry> journal() const
     {
         const StateLock lock(dir_);
-        return detail::read_records<JournalEntry>(dir_ / JOURNAL);
+        std::vector<JournalEntry> entries = detail::read_records<JournalEntry>(dir_ / JOURNAL);
+        for (const detail::JournalName& n : detail::read_records<detail::JournalName>(dir_ / JOURNAL_NAMES)) {
+            for (JournalEntry& e : entries) {
+                if (e.seq == n.seq && e.command.empty()) e.command = n.command;
+            }
+        }
+        return entries;
     }
 
     // The command names of the journal in order ("" for what was not recognised).
@@ -547,6 +604,13 @@ private:
     static constexpr std::string_view REGISTRY = "registry_imports.jsonl";
     static constexpr std::string_view FAULTS = "faults.jsonl";
     static constexpr std::string_view JOURNAL = "journal.jsonl";
+    static constexpr std::string_view JOURNAL_COUNT = "journal_count.jsonl";
+    static constexpr std::string_view JOURNAL_NAMES = "journal_names.jsonl";
+
+    // The text of each file as update read it, to write back only what changed.
+    struct StoredText {
+        std::string ports, packages, drivers, printers, spooler, faults;
+    };
 
     template <typename Record>
     static std::optional<Record> find_named(const std::vector<Record>& records, std::string_view name)
@@ -557,18 +621,45 @@ private:
         return std::nullopt;
     }
 
-    State load_unlocked() const
+    // Everything but the registry imports; `stored`, when given, receives the files' text.
+    State load_unlocked(StoredText* stored) const
     {
+        StoredText text{detail::read_bytes(dir_ / PORTS),    detail::read_bytes(dir_ / PACKAGES),
+                        detail::read_bytes(dir_ / DRIVERS),  detail::read_bytes(dir_ / PRINTERS),
+                        detail::read_bytes(dir_ / SPOOLER),  detail::read_bytes(dir_ / FAULTS)};
         State s;
-        s.ports = detail::read_records<Port>(dir_ / PORTS);
-        s.packages = detail::read_records<StagedPackage>(dir_ / PACKAGES);
-        s.drivers = detail::read_records<Driver>(dir_ / DRIVERS);
-        s.printers = detail::read_records<Printer>(dir_ / PRINTERS);
-        const auto spooler = detail::read_records<Spooler>(dir_ / SPOOLER);
+        s.ports = detail::parse_records<Port>(text.ports);
+        s.packages = detail::parse_records<StagedPackage>(text.packages);
+        s.drivers = detail::parse_records<Driver>(text.drivers);
+        s.printers = detail::parse_records<Printer>(text.printers);
+        const auto spooler = detail::parse_records<Spooler>(text.spooler);
         if (!spooler.empty()) s.spooler = spooler[0];
-        s.registry_imports = detail::read_records<RegistryImport>(dir_ / REGISTRY);
-        s.faults = detail::read_records<Fault>(dir_ / FAULTS);
+        s.faults = detail::parse_records<Fault>(text.faults);
+        if (stored != nullptr) *stored = std::move(text);
         return s;
+    }
+
+    void save_changed_unlocked(const State& s, const StoredText& stored) const
+    {
+        const auto write_if_changed = [this](std::string_view name, const std::string& text, const std::string& was) {
+            if (text != was) detail::write_file_replacing(dir_ / name, text);
+        };
+        write_if_changed(PORTS, detail::records_text(s.ports), stored.ports);
+        write_if_changed(PACKAGES, detail::records_text(s.packages), stored.packages);
+        write_if_changed(DRIVERS, detail::records_text(s.drivers), stored.drivers);
+        write_if_changed(PRINTERS, detail::records_text(s.printers), stored.printers);
+        write_if_changed(SPOOLER, detail::records_text(std::vector<Spooler>{s.spooler}), stored.spooler);
+        write_if_changed(FAULTS, detail::records_text(s.faults), stored.faults);
+        detail::append_records(dir_ / REGISTRY, s.registry_imports);
+    }
+
+    // A folder made before the count was kept has none: its journal is counted once.
+    std::int64_t journal_count_unlocked() const
+    {
+        const auto count = detail::read_records<detail::JournalCount>(dir_ / JOURNAL_COUNT);
+        if (!count.empty()) return count[0].entries;
+        const std::string journal = detail::read_bytes(dir_ / JOURNAL);
+        return static_cast<std::int64_t>(std::count(journal.begin(), journal.end(), '\n'));
     }
 
     void save_unlocked(const State& s) const

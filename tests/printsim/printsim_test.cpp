@@ -670,4 +670,49 @@ TEST(Printsim, AdminCommandSwitchesFaultsOnAndShowsTheState)
     EXPECT_TRUE(sim.state().faults().empty());
 }
 
+
+// A long run appends thousands of entries: numbering and naming must neither read nor rewrite the
+// journal, and still give the numbers and names a whole read would.
+TEST(PrintsimState, JournalNumbersAndNamesWithoutRewritingIt)
+{
+    const SimulatedPrintSystem sim;
+    const printsim::StateFolder& state = sim.state();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(state.append_journal({.tool = "powershell"}), i + 1);
+    const std::string written = testing_support::read_file(state.dir() / "journal.jsonl");
+    state.name_journal_entry(2, "Add-Printer");
+    state.name_journal_entry(2, "Get-Printer");  // named already: keeps its first name
+    EXPECT_EQ(testing_support::read_file(state.dir() / "journal.jsonl"), written);
+    EXPECT_EQ(state.commands(), (std::vector<std::string>{"", "Add-Printer", ""}));
+
+    // A folder made before the count was kept goes on from its journal's last number.
+    fs::remove(state.dir() / "journal_count.jsonl");
+    EXPECT_EQ(state.append_journal({.tool = "reg"}), 4);
+    EXPECT_EQ(state.append_journal({.tool = "reg"}), 5);
+    const auto journal = state.journal();
+    ASSERT_EQ(journal.size(), 5u);
+    EXPECT_EQ(journal[4].seq, 5);
+}
+
+// A change sees no earlier registry import (they are not read for it), yet what it adds joins
+// them, and a change to one file leaves the others as they were.
+TEST(PrintsimState, UpdatesAppendRegistryImportsAndKeepTheRest)
+{
+    const SimulatedPrintSystem sim;
+    const printsim::StateFolder& state = sim.state();
+    state.add_printer({.name = "P"});
+    for (const char* path : {"a.reg", "b.reg"}) {
+        state.update([&](printsim::State& s) {
+            EXPECT_TRUE(s.registry_imports.empty());
+            s.registry_imports.push_back({path, "text"});
+        });
+    }
+    state.set_spooler_status("Stopped");
+    const printsim::State s = state.load();
+    ASSERT_EQ(s.registry_imports.size(), 2u);
+    EXPECT_EQ(s.registry_imports[0].path, "a.reg");
+    EXPECT_EQ(s.registry_imports[1].path, "b.reg");
+    ASSERT_EQ(s.printers.size(), 1u);
+    EXPECT_EQ(s.spooler.status, "Stopped");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
+#include "ui/win32/status_line.h"
 
 namespace ui::win32 {
 namespace {
@@ -28,9 +29,11 @@ WindowKind window_kind(const FormNode& node)
     case NodeKind::group_box:
         return {WC_BUTTONW, BS_GROUPBOX, 0};
     case NodeKind::label:
-        return {WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
+        // An & in the text marks the access key that moves to the control after the label.
+        return {WC_STATICW, SS_LEFTNOWORDWRAP, 0};
     case NodeKind::status_text:
-        return {WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0};
+        // SS_NOTIFY: the status line's tooltip needs the pointer's messages.
+        return {WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL | SS_NOTIFY, 0};
     case NodeKind::logo:
         return {WC_STATICW, SS_BITMAP, 0};
     case NodeKind::entry:
@@ -73,12 +76,62 @@ LRESULT CALLBACK group_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM
     return ::DefSubclassProc(window, message, wparam, lparam);
 }
 
-HWND create_control(HWND parent, const FormNode& node)
+// Leaves out of `dc` (the box's client area) every sibling after the box in the z-order that
+// lies over it: what the box holds.
+void exclude_contents(HWND box, HDC dc)
+{
+    RECT box_rect{};
+    ::GetWindowRect(box, &box_rect);
+    for (HWND sibling = ::GetWindow(box, GW_HWNDNEXT); sibling != nullptr; sibling = ::GetWindow(sibling, GW_HWNDNEXT)) {
+        RECT rect{};
+        if (!::IsWindowVisible(sibling) || !::GetWindowRect(sibling, &rect) || !::IntersectRect(&rect, &rect, &box_rect)) {
+            continue;
+        }
+        ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
+        ::ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    }
+}
+
+// A group box that stays above what it holds in the z-order: its contents do not clip it away
+// (they are made without WS_CLIPSIBLINGS), so it paints around them, never over them.
+LRESULT CALLBACK labelling_group_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR subclass_id,
+                                          DWORD_PTR)
+{
+    switch (message) {
+    case WM_ERASEBKGND: {
+        const auto dc = reinterpret_cast<HDC>(wparam);
+        const int saved = ::SaveDC(dc);
+        exclude_contents(window, dc);
+        RECT client{};
+        ::GetClientRect(window, &client);
+        ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+        ::RestoreDC(dc, saved);
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC const dc = ::BeginPaint(window, &ps);
+        exclude_contents(window, dc);
+        ::DefSubclassProc(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        ::EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, &labelling_group_box_proc, subclass_id);
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(window, message, wparam, lparam);
+}
+
+HWND create_control(HWND parent, const FormNode& node, bool inside_labelling_box)
 {
     const WindowKind kind = window_kind(node);
     const std::wstring text = platform::win32::to_wide(node.text);
     const int id = node.control == Control::none ? -1 : control_id(node.control);
-    HWND window = ::CreateWindowExW(kind.ex_style, kind.class_name, text.c_str(), CHILD | kind.style, 0, 0, 0, 0, parent,
+    const DWORD child = inside_labelling_box ? CHILD & ~static_cast<DWORD>(WS_CLIPSIBLINGS) : CHILD;
+    HWND window = ::CreateWindowExW(kind.ex_style, kind.class_name, text.c_str(), child | kind.style, 0, 0, 0, 0, parent,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
                                     nullptr);
     if (window == nullptr) platform::win32::throw_last_error("Cannot create the window's controls");
@@ -87,20 +140,23 @@ HWND create_control(HWND parent, const FormNode& node)
 }
 
 void build(HWND parent, const FormNode& node, BuiltNode& built, std::map<Control, HWND>& controls,
-           std::vector<HWND>& group_boxes)
+           std::vector<HWND>& group_boxes, bool inside_labelling_box = false)
 {
     built.node = &node;
     if (node.kind != NodeKind::frame) {
-        built.window = create_control(parent, node);
+        built.window = create_control(parent, node, inside_labelling_box);
         if (node.control != Control::none) controls[node.control] = built.window;
-        if (node.kind == NodeKind::group_box) {
+        if (node.kind == NodeKind::group_box && node.labels_contents) {
+            ::SetWindowSubclass(built.window, &labelling_group_box_proc, 1, 0);
+        } else if (node.kind == NodeKind::group_box) {
             ::SetWindowSubclass(built.window, &group_box_proc, 1, 0);
             group_boxes.push_back(built.window);
         }
+        if (node.kind == NodeKind::status_text) make_status_line(built.window, node.max_lines);
     }
     for (const FormNode& child : node.children) {
         BuiltNode& built_child = built.children.emplace_back();
-        build(parent, child, built_child, controls, group_boxes);
+        build(parent, child, built_child, controls, group_boxes, inside_labelling_box || node.labels_contents);
     }
 }
 
@@ -119,7 +175,8 @@ FormControls::FormControls(HWND parent, FormNode form) : form_(std::move(form))
     std::vector<HWND> group_boxes;
     build(parent, form_, root_, controls_, group_boxes);
     // Below every sibling, so a frame never paints over the controls inside it; group boxes take
-    // no focus, so the Tab order is not affected.
+    // no focus, so the Tab order is not affected. A box that labels its contents stays where it
+    // is and paints around them instead.
     for (HWND group_box : group_boxes) {
         ::SetWindowPos(group_box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }

@@ -12,6 +12,9 @@ using grid::FILL_LEFT_RIGHT;
 constexpr int ENTRY_CHARS = 35;
 constexpr int LIST_LINES = 12;
 constexpr int STATUS_WRAP = 610;
+// A longer status text (a long log path) is shortened on screen rather than pushing the model
+// list off a small screen.
+constexpr int STATUS_MAX_LINES = 2;
 // Keeps the longest caption from touching its entry's border.
 constexpr int CAPTION_GAP = 8;
 
@@ -85,7 +88,9 @@ FormNode entry(Control id, std::string text, Placement place)
 
 FormNode hero(bool with_logo)
 {
-    FormNode node = container(NodeKind::frame, {}, cell(0, 0, FILL_LEFT_RIGHT), {14, 14, 14, 10}, {}, {{0, 0}, {1, 0}});
+    // Little space above and below the band: on a small screen every pixel here is one the model
+    // list does not get.
+    FormNode node = container(NodeKind::frame, {}, cell(0, 0, FILL_LEFT_RIGHT), {14, 4, 14, 2}, {}, {{0, 0}, {1, 0}});
     if (with_logo) {
         FormNode logo = control(NodeKind::logo, Control::logo, {}, padded(spanning(cell(0, 0, FILL_LEFT), 2, 1), {0, 14}, {}));
         logo.shrink_stage = SHRINKS_NEXT;
@@ -101,8 +106,8 @@ FormNode hero(bool with_logo)
 FormNode protocol_frame(Placement place)
 {
     FormNode node = container(NodeKind::frame, {}, place, {}, {}, {});
-    FormNode lpr = control(NodeKind::radio_button, Control::lpr_radio, "LPR", padded(cell(0, 0, FILL_LEFT), {0, 14}, {}));
-    FormNode raw = control(NodeKind::radio_button, Control::raw_radio, "RAW", padded(cell(0, 1, FILL_LEFT), {0, 14}, {}));
+    FormNode lpr = control(NodeKind::radio_button, Control::lpr_radio, "&LPR", padded(cell(0, 0, FILL_LEFT), {0, 14}, {}));
+    FormNode raw = control(NodeKind::radio_button, Control::raw_radio, "&RAW", padded(cell(0, 1, FILL_LEFT), {0, 14}, {}));
     node.children = {std::move(lpr), std::move(raw)};
     return node;
 }
@@ -111,9 +116,9 @@ FormNode protocol_frame(Placement place)
 FormNode options_frame(Placement place)
 {
     FormNode node = container(NodeKind::frame, {}, place, {}, {}, {});
-    node.children.push_back(control(NodeKind::check_box, Control::default_check, "Set as default printer",
+    node.children.push_back(control(NodeKind::check_box, Control::default_check, "Set as &default printer",
                                     padded(cell(0, 0, FILL_LEFT), {0, 14}, {})));
-    node.children.push_back(control(NodeKind::check_box, Control::properties_check, "Open printer properties when done",
+    node.children.push_back(control(NodeKind::check_box, Control::properties_check, "Open printer properties &when done",
                                     cell(0, 1, FILL_LEFT)));
     return node;
 }
@@ -127,25 +132,28 @@ FormNode card()
     };
     const auto input = [](int row, grid::Fill fill) { return padded(spanning(cell(row, 1, fill), 1, 2), {}, {4, 4}); };
 
-    node.children.push_back(caption(0, "Printer Name:"));
+    node.children.push_back(caption(0, "Printer &Name:"));
     node.children.push_back(entry(Control::name_entry, {}, input(0, FILL_LEFT_RIGHT)));
-    node.children.push_back(caption(1, "Printer IP / Host:"));
+    node.children.push_back(caption(1, "Printer IP / &Host:"));
     node.children.push_back(entry(Control::ip_entry, {}, input(1, FILL_LEFT_RIGHT)));
-    node.children.push_back(caption(2, "Port Type:"));
-    node.children.push_back(protocol_frame(input(2, FILL_LEFT)));
-    node.children.push_back(caption(3, "Queue Name:"));
+    node.children.push_back(caption(2, "Port T&ype:"));
+    // The installation's options share the port type's row: a row of their own would cost the
+    // model list a line on a small screen, and the after-installation row is too narrow for them.
+    node.children.push_back(protocol_frame(padded(cell(2, 1, FILL_LEFT), {}, {4, 4})));
+    node.children.push_back(options_frame(padded(cell(2, 2, FILL_LEFT), {12, 0}, {4, 4})));
+    node.children.push_back(caption(3, "&Queue Name:"));
     node.children.push_back(entry(Control::queue_entry, "lp1", input(3, FILL_LEFT_RIGHT)));
-    node.children.push_back(caption(4, "Search Model:"));
+    node.children.push_back(caption(4, "&Search Model:"));
     node.children.push_back(entry(Control::search_entry, {}, input(4, FILL_LEFT_RIGHT)));
-    node.children.push_back(options_frame(input(5, FILL_LEFT)));
     return node;
 }
 
 // The list carries its own vertical scroll bar, so the list's frame holds the list alone.
 FormNode list_card()
 {
-    FormNode node = container(NodeKind::group_box, "Driver Models", cell(2, 0, FILL_ALL), {12, 12, 12, 12}, {{1, 0}},
+    FormNode node = container(NodeKind::group_box, "Driver &Models", cell(2, 0, FILL_ALL), {12, 12, 12, 12}, {{1, 0}},
                               {{1, 0}});
+    node.labels_contents = true;  // the list has no caption of its own
     FormNode listbox_frame = container(NodeKind::frame, {}, cell(0, 0, FILL_ALL), {}, {{1, 0}}, {{1, 0}});
     FormNode list = control(NodeKind::list_box, Control::model_listbox, {}, cell(0, 0, FILL_ALL));
     list.height_lines = LIST_LINES;
@@ -161,16 +169,16 @@ FormNode button_frame()
     FormNode node = container(NodeKind::frame, {}, spanning(cell(3, 0, FILL_LEFT_RIGHT), 1, 4), {}, {},
                               {{1, 0}, {1, 0}, {1, 0}, {1, 0}});
     FormNode install =
-        control(NodeKind::push_button, Control::install_button, "Install Printer", padded(cell(0, 0, FILL_LEFT_RIGHT), {0, 6}, {}));
+        control(NodeKind::push_button, Control::install_button, "&Install Printer", padded(cell(0, 0, FILL_LEFT_RIGHT), {0, 6}, {}));
     install.accent = true;
     install.enabled = false;
     node.children.push_back(std::move(install));
-    node.children.push_back(control(NodeKind::push_button, Control::bundle_button, "Export Support File",
+    node.children.push_back(control(NodeKind::push_button, Control::bundle_button, "&Export Support File",
                                     padded(cell(0, 1, FILL_LEFT_RIGHT), {6, 6}, {})));
     node.children.push_back(
-        control(NodeKind::push_button, Control::log_button, "Open Log Folder", padded(cell(0, 2, FILL_LEFT_RIGHT), {6, 6}, {})));
+        control(NodeKind::push_button, Control::log_button, "&Open Log Folder", padded(cell(0, 2, FILL_LEFT_RIGHT), {6, 6}, {})));
     node.children.push_back(
-        control(NodeKind::push_button, Control::close_button, "Close", padded(cell(0, 3, FILL_LEFT_RIGHT), {6, 0}, {})));
+        control(NodeKind::push_button, Control::close_button, "&Close", padded(cell(0, 3, FILL_LEFT_RIGHT), {6, 0}, {})));
     return node;
 }
 
@@ -178,11 +186,11 @@ FormNode button_frame()
 FormNode after_install_frame()
 {
     FormNode node = container(NodeKind::frame, {}, padded(spanning(cell(2, 0, FILL_LEFT), 1, 4), {}, {0, 8}), {}, {}, {});
-    node.children.push_back(label("After installation:", TextStyle::normal, padded(cell(0, 0, FILL_LEFT), {0, 8}, {})));
-    FormNode test_page = control(NodeKind::push_button, Control::test_page_button, "Print Test Page",
+    node.children.push_back(label("&After installation:", TextStyle::normal, padded(cell(0, 0, FILL_LEFT), {0, 8}, {})));
+    FormNode test_page = control(NodeKind::push_button, Control::test_page_button, "&Print Test Page",
                                  padded(cell(0, 1, FILL_LEFT_RIGHT), {0, 6}, {}));
     test_page.enabled = false;
-    FormNode properties = control(NodeKind::push_button, Control::properties_button, "Printer Properties",
+    FormNode properties = control(NodeKind::push_button, Control::properties_button, "Printer Proper&ties",
                                   padded(cell(0, 2, FILL_LEFT_RIGHT), {6, 0}, {}));
     properties.enabled = false;
     node.children.push_back(std::move(test_page));
@@ -200,6 +208,7 @@ FormNode footer()
                               padded(spanning(cell(1, 0, FILL_LEFT), 1, 4), {}, {0, 8}));
     status.style = TextStyle::status;
     status.wrap_width = STATUS_WRAP;
+    status.max_lines = STATUS_MAX_LINES;
     node.children.push_back(std::move(status));
     node.children.push_back(after_install_frame());
     node.children.push_back(button_frame());

@@ -69,6 +69,7 @@ struct FormNode {
     int width_chars = 0;       // entries: width in characters
     int height_lines = 0;      // list box: height in lines
     int wrap_width = 0;        // status text: the fixed width at which it wraps
+    int max_lines = 0;         // status text: the most lines it takes on screen
     // Giving up height when the window is shorter than the form wants: at stage `shrink_stage`
     // (stage 1 gives first, then stage 2, and so on; 0 never) the control goes down to `min_lines`
     // lines (a list box) or `min_height` pixels. A container gives up what its children give.
@@ -76,6 +77,9 @@ struct FormNode {
     int min_lines = 0;
     int min_height = 0;
     bool enabled = true;
+    // Group box: it stays just before what it holds in the z-order (which is also the Tab order),
+    // where screen readers and the dialog manager take it for the label of the control after it.
+    bool labels_contents = false;
     Placement place;
     // Containers only.
     std::vector<grid::Line> rows;

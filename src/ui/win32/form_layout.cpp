@@ -6,6 +6,7 @@
 
 #include "ui/dpi_scale.h"
 #include "ui/win32/gdi_object.h"
+#include "ui/win32/status_line.h"
 #include "ui/win32/window_text.h"
 
 namespace ui::win32 {
@@ -31,12 +32,13 @@ public:
 
     int scale(int pixels) const { return scale_for_dpi(pixels, context_.dpi); }
 
+    // As a control draws its text: an access key's & takes no room.
     grid::Size text_size(TextStyle style, const std::wstring& text) const
     {
         const SelectedObject font(dc_.get(), context_.fonts->font_for(style));
-        SIZE size{};
-        ::GetTextExtentPoint32W(dc_.get(), text.data(), static_cast<int>(text.size()), &size);
-        return {size.cx, std::max<int>(size.cy, line_height(style))};
+        RECT bounds{};
+        ::DrawTextW(dc_.get(), text.c_str(), static_cast<int>(text.size()), &bounds, DT_CALCRECT | DT_SINGLELINE);
+        return {bounds.right - bounds.left, std::max<int>(bounds.bottom - bounds.top, line_height(style))};
     }
 
     int line_height(TextStyle style) const
@@ -67,7 +69,9 @@ public:
             return text_size(node.style, window_text(built.window));
         case NodeKind::status_text: {
             const int width = scale(node.wrap_width);
-            return {width, wrapped_height(node.style, window_text(built.window), width)};
+            const HFONT font = context_.fonts->font_for(node.style);
+            const std::wstring shown = fitted_status_text(dc_.get(), font, window_text(built.window), width, node.max_lines);
+            return {width, wrapped_height(node.style, shown, width)};
         }
         case NodeKind::logo:
             return context_.logo;

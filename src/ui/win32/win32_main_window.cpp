@@ -20,6 +20,7 @@
 #include "ui/win32/logo_bitmap.h"
 #include "ui/win32/save_dialog.h"
 #include "ui/win32/shell_folder.h"
+#include "ui/win32/status_line.h"
 #include "ui/win32/window_text.h"
 
 namespace ui::win32 {
@@ -224,6 +225,9 @@ LRESULT Win32MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lpar
     case WM_ACTIVATE:
         on_activate(LOWORD(wparam) != WA_INACTIVE);
         return 0;
+    case WM_SYSCOLORCHANGE:
+        on_system_colours_changed();
+        return 0;
     case WM_SETFOCUS:
         on_activate(true);
         return 0;
@@ -269,11 +273,15 @@ void Win32MainWindow::on_end_session(bool ending)
     if (ending && events_ != nullptr) events_->on_session_end();
 }
 
-// Esc and Enter arrive as IDCANCEL and IDOK from the dialog manager; neither has a meaning here
-// (Enter reaches "Install Printer" through the default button id).
+// Esc and Enter arrive as IDCANCEL and IDOK from the dialog manager. Esc asks the window logic
+// to close; Enter reaches "Install Printer" (or the focused button) through the default button id.
 void Win32MainWindow::on_command(int id, int code)
 {
     if (!form_) return;
+    if (id == IDCANCEL) {
+        if (events_ != nullptr) events_->on_escape_pressed();
+        return;
+    }
     const Control control = form_->control_for_id(id);
     if (is_push_button(control) && (code == BN_SETFOCUS || code == BN_KILLFOCUS)) {
         // A button losing the focus hands the default back to "Install Printer"; if the focus goes
@@ -356,6 +364,21 @@ void Win32MainWindow::on_dpi_changed(int dpi, const RECT& suggested)
 }
 
 // A plain window does not keep its focused control across deactivation the way a dialog does.
+// Every colour of the window is the system's, read when drawn; only the logo's bitmap has the
+// face colour baked in behind its transparent parts. The common controls hear of the change only
+// from their parent.
+void Win32MainWindow::on_system_colours_changed()
+{
+    if (form_) {
+        for (HWND child = ::GetWindow(window_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            ::SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+        }
+    }
+    logo_size_ = {};
+    layout();
+    ::InvalidateRect(window_, nullptr, TRUE);
+}
+
 void Win32MainWindow::on_activate(bool active)
 {
     if (!active) {
@@ -553,8 +576,11 @@ void Win32MainWindow::set_text(WidgetId id, const std::string& text)
         return;
     }
     ::SetWindowTextW(control(id), to_wide(text).c_str());
-    // A longer status text may wrap onto more lines, which moves everything below it.
-    if (id == WidgetId::status_label) layout();
+    if (id == WidgetId::status_label) {
+        status_line_text_changed(control(id));
+        // A longer status text may wrap onto a second line, which moves everything below it.
+        layout();
+    }
 }
 
 bool Win32MainWindow::is_enabled(WidgetId id) const { return ::IsWindowEnabled(control(id)) != FALSE; }
@@ -571,6 +597,27 @@ void Win32MainWindow::set_enabled(WidgetId id, bool enabled)
             if (HWND next = ::GetNextDlgTabItem(window_, window, FALSE)) ::SetFocus(next);
         }
     }
+}
+
+void Win32MainWindow::set_focus(WidgetId id)
+{
+    HWND target = control(id);
+    if (id == WidgetId::protocol && ::SendMessageW(form().get(Control::raw_radio), BM_GETCHECK, 0, 0) == BST_CHECKED) {
+        target = form().get(Control::raw_radio);
+    }
+    // An inactive window takes the focus when it is activated again; asked now, it would pull
+    // itself in front of whatever the operator is doing.
+    if (::GetActiveWindow() != window_) {
+        focus_before_deactivation_ = target;
+        return;
+    }
+    ::SetFocus(target);
+    // As Tab leaves it: an entry's text selected, so that typing replaces what was refused.
+    if (id == WidgetId::name_entry || id == WidgetId::ip_entry || id == WidgetId::queue_entry ||
+        id == WidgetId::search_entry) {
+        ::SendMessageW(target, EM_SETSEL, 0, -1);
+    }
+    sync_default_button(target);
 }
 
 bool Win32MainWindow::is_checked(WidgetId id) const

@@ -45,6 +45,7 @@ public:
     void set_text(WidgetId id, const std::string& text) override;
     bool is_enabled(WidgetId id) const override;
     void set_enabled(WidgetId id, bool enabled) override;
+    void set_focus(WidgetId id) override;
     bool is_checked(WidgetId id) const override;
     void set_checked(WidgetId id, bool checked) override;
 
@@ -80,6 +81,7 @@ private:
     void on_end_session(bool ending);
     void on_dpi_changed(int dpi, const RECT& suggested);
     void on_activate(bool active);
+    void on_system_colours_changed();
     void on_min_max_info(MINMAXINFO& info) const;
     LRESULT default_button_id() const;
     void sync_default_button(HWND focus) const;
