@@ -1,4 +1,4 @@
-#include "ui/win32/logo_bitmap.h"
+#include "win32_window/logo_bitmap.h"
 
 #include <cstddef>
 #include <cstdint>

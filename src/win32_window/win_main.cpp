@@ -10,7 +10,7 @@
 #include "app/installer_main.h"
 #include "platform/win32/local_memory.h"
 #include "platform/win32/wide_text.h"
-#include "ui/win32/win32_main_window.h"
+#include "win32_window/win32_main_window.h"
 
 namespace {
 

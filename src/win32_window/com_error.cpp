@@ -1,4 +1,4 @@
-#include "ui/win32/com_error.h"
+#include "win32_window/com_error.h"
 
 #include <array>
 #include <cstdio>

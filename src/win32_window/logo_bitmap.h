@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "ui/main_window.h"
-#include "ui/win32/gdi_object.h"
+#include "win32_window/gdi_object.h"
 
 namespace ui::win32 {
 

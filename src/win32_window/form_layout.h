@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "ui/grid_layout.h"
-#include "ui/win32/form_controls.h"
-#include "ui/win32/style_fonts.h"
+#include "win32_window/form_controls.h"
+#include "win32_window/style_fonts.h"
 
 namespace ui::win32 {
 

@@ -1,4 +1,4 @@
-#include "ui/win32/form_controls.h"
+#include "win32_window/form_controls.h"
 
 #include <commctrl.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
-#include "ui/win32/status_line.h"
+#include "win32_window/status_line.h"
 
 namespace ui::win32 {
 namespace {

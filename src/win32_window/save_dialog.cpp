@@ -1,4 +1,4 @@
-#include "ui/win32/save_dialog.h"
+#include "win32_window/save_dialog.h"
 
 #include <shobjidl.h>
 #include <wrl/client.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/win32/wide_text.h"
-#include "ui/win32/com_error.h"
+#include "win32_window/com_error.h"
 
 namespace ui::win32 {
 namespace {

@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "ui/win32/form_description.h"
-#include "ui/win32/style_fonts.h"
+#include "win32_window/form_description.h"
+#include "win32_window/style_fonts.h"
 
 namespace ui::win32 {
 

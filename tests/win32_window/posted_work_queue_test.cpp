@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/win32/posted_work_queue.h"
+#include "win32_window/posted_work_queue.h"
 
 namespace {
 

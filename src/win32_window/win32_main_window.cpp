@@ -1,4 +1,4 @@
-#include "ui/win32/win32_main_window.h"
+#include "win32_window/win32_main_window.h"
 
 #include <commctrl.h>
 
@@ -15,13 +15,13 @@
 #include "ui/dpi_scale.h"
 #include "ui/lanczos_resampler.h"
 #include "ui/window_geometry.h"
-#include "ui/win32/form_layout.h"
-#include "ui/win32/image_decoder.h"
-#include "ui/win32/logo_bitmap.h"
-#include "ui/win32/save_dialog.h"
-#include "ui/win32/shell_folder.h"
-#include "ui/win32/status_line.h"
-#include "ui/win32/window_text.h"
+#include "win32_window/form_layout.h"
+#include "win32_window/image_decoder.h"
+#include "win32_window/logo_bitmap.h"
+#include "win32_window/save_dialog.h"
+#include "win32_window/shell_folder.h"
+#include "win32_window/status_line.h"
+#include "win32_window/window_text.h"
 
 namespace ui::win32 {
 namespace {

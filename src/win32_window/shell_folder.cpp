@@ -1,4 +1,4 @@
-#include "ui/win32/shell_folder.h"
+#include "win32_window/shell_folder.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -1,4 +1,4 @@
-#include "ui/win32/style_fonts.h"
+#include "win32_window/style_fonts.h"
 
 #include <cwchar>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "ui/win32/image_decoder.h"
+#include "win32_window/image_decoder.h"
 
 #include <windows.h>
 #include <wincodec.h>
@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "text/path_text.h"
-#include "ui/win32/com_error.h"
+#include "win32_window/com_error.h"
 
 namespace ui::win32 {
 namespace {

@@ -1,13 +1,13 @@
-#include "ui/win32/form_layout.h"
+#include "win32_window/form_layout.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ui/dpi_scale.h"
-#include "ui/win32/gdi_object.h"
-#include "ui/win32/status_line.h"
-#include "ui/win32/window_text.h"
+#include "win32_window/gdi_object.h"
+#include "win32_window/status_line.h"
+#include "win32_window/window_text.h"
 
 namespace ui::win32 {
 namespace {

@@ -13,11 +13,11 @@
 #include "ui/grid_layout.h"
 #include "ui/main_window.h"
 #include "ui/window_geometry.h"
-#include "ui/win32/com_apartment.h"
-#include "ui/win32/form_controls.h"
-#include "ui/win32/gdi_object.h"
-#include "ui/win32/posted_work_queue.h"
-#include "ui/win32/style_fonts.h"
+#include "win32_window/com_apartment.h"
+#include "win32_window/form_controls.h"
+#include "win32_window/gdi_object.h"
+#include "win32_window/posted_work_queue.h"
+#include "win32_window/style_fonts.h"
 
 namespace ui::win32 {
 

@@ -1,4 +1,4 @@
-#include "ui/win32/form_description.h"
+#include "win32_window/form_description.h"
 
 #include <utility>
 

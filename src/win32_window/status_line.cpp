@@ -1,4 +1,4 @@
-#include "ui/win32/status_line.h"
+#include "win32_window/status_line.h"
 
 #include <commctrl.h>
 
@@ -7,8 +7,8 @@
 
 #include "platform/win32/wide_text.h"
 #include "ui/middle_ellipsis.h"
-#include "ui/win32/gdi_object.h"
-#include "ui/win32/window_text.h"
+#include "win32_window/gdi_object.h"
+#include "win32_window/window_text.h"
 
 namespace ui::win32 {
 namespace {

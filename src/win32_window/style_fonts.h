@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "ui/win32/form_description.h"
-#include "ui/win32/gdi_object.h"
+#include "win32_window/form_description.h"
+#include "win32_window/gdi_object.h"
 
 namespace ui::win32 {
 
