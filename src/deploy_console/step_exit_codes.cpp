@@ -9,7 +9,9 @@ namespace {
 
 // The sequence's own status texts; a test fails each step through the simulated print system, so a
 // changed text shows there.
-constexpr std::array<std::pair<std::string_view, ExitCode>, 14> STEP_CODES{{
+constexpr std::array<std::pair<std::string_view, ExitCode>, 16> STEP_CODES{{
+    {"Checking the print system...", ExitCode::print_system_not_ready},
+    {"Starting the Print Spooler...", ExitCode::print_system_not_ready},
     {"Checking whether printer already exists...", ExitCode::printer_exists},
     {"Checking port...", ExitCode::step_port},
     {"Creating RAW TCP/IP port...", ExitCode::step_port},

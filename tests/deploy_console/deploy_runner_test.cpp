@@ -189,6 +189,8 @@ TEST(DeployRunner, AFailedStepEndsWithThatStepsCode)
         {"registration", {printsim::exit_fault("Add-PrinterDriver", 1, "Busy.")}, ExitCode::step_driver_registration},
         {"creation", {printsim::exit_fault("Add-Printer", 1, "Unknown driver.")}, ExitCode::step_printer_creation},
         {"spooler", {printsim::exit_fault("Restart", 1, "Cannot stop service.")}, ExitCode::step_spooler_restart},
+        {"protected print mode", {printsim::protected_print_fault()},
+         ExitCode::print_system_not_ready},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

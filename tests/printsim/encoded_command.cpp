@@ -61,6 +61,16 @@ std::string encode_base64(std::string_view bytes)
     return out;
 }
 
+std::string encode_encoded_command(std::string_view script)
+{
+    std::string bytes;
+    for (const char16_t unit : text::to_utf16(script)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return encode_base64(bytes);
+}
+
 std::optional<std::string> decode_base64_utf8(std::string_view base64)
 {
     const auto bytes = decode_base64(base64);

@@ -11,6 +11,9 @@ namespace printsim {
 // a multiple of four, no blanks, unused bits zero) of well-formed UTF-16LE.
 std::optional<std::string> decode_encoded_command(std::string_view base64);
 
+// -EncodedCommand's form of a UTF-8 script: Base64 of its UTF-16LE code units.
+std::string encode_encoded_command(std::string_view script);
+
 // Strict Base64 of the bytes: how the printer details query hands its values back.
 std::string encode_base64(std::string_view bytes);
 

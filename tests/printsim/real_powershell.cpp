@@ -29,7 +29,18 @@ int run_real_powershell(const std::vector<std::string>& args, const std::string&
     set_environment_variable("POWERSHELL_TELEMETRY_OPTOUT", "1");
     set_environment_variable("POWERSHELL_UPDATECHECK", "Off");
 
-    return run_program_in_place(program, std::vector<std::string>(args.begin() + 1, args.end()));
+    std::vector<std::string> arguments(args.begin() + 1, args.end());
+    // A stub that shadows a cmdlet PowerShell 7 has built in (Get-ItemProperty) wins only once its
+    // module is loaded, and module autoloading never looks further than the built-in one: such a
+    // script gets the stub module imported in front of it, on its own first line's start.
+    if (script && script->find("Get-ItemProperty") != std::string::npos) {
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == "-EncodedCommand") {
+                arguments[i + 1] = encode_encoded_command("Import-Module PrintSimStubs; " + *script);
+            }
+        }
+    }
+    return run_program_in_place(program, arguments);
 }
 
 }  // namespace printsim
