@@ -28,8 +28,11 @@ std::variant<InstallCommand, PrinterListError> read_printer(const toml::table& t
     const std::string where = std::string(source_name) + ": printer " + std::to_string(number) + ": ";
     InstallCommand command;
     bool has_name = false, has_host = false, has_model = false;
-    for (const auto& [key, node] : table) {
-        const std::string name(key.str());
+    // Plain references, not a structured binding: the lambdas below use them, which clang 14
+    // does not allow for bindings.
+    for (const auto& entry : table) {
+        const std::string name(entry.first.str());
+        const toml::node& node = entry.second;
         const std::string prefix = at_line(source_name, node.source()) + "printer " + std::to_string(number) + ": ";
         const auto text = [&](std::string& field, bool* seen) -> std::optional<PrinterListError> {
             const std::optional<std::string> value = node.value_exact<std::string>();
