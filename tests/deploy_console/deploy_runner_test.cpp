@@ -98,7 +98,7 @@ TEST(DeployRunner, InstallsWithOneLinePerStepAndLogsWhoWroteTheLog)
     EXPECT_EQ(run.run(INSTALL), 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(
-        run.out.starts_with("Preparing drivers...\nChecking 127.0.0.1...\n"
+        run.out.starts_with("Preparing drivers...\nChecking 127.0.0.1...\nChecking the print system...\n"
                             "Checking whether printer already exists...\n"))
         << run.out;
     EXPECT_NE(run.out.find("\nFinal verification...\nPrinter 'Front Desk' installed successfully."), std::string::npos);
