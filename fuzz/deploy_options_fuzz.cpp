@@ -10,6 +10,7 @@
 
 #include "deploy_console/deploy_options.h"
 #include "fuzz_checks.h"
+#include "install_command_checks.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ std::vector<std::string> rendered(const deploy::InstallCommand& c)
     return out;
 }
 
-bool same(const deploy::InstallCommand& a, const deploy::InstallCommand& b)
-{
-    return a.name == b.name && a.host == b.host && a.model == b.model && a.protocol == b.protocol &&
-           a.queue == b.queue && a.set_default == b.set_default && a.test_page == b.test_page &&
-           a.require_answer == b.require_answer && a.if_exists == b.if_exists;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -63,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* again_command = std::get_if<deploy::Command>(&again);
     fuzz::expect(again_command != nullptr, "the rendered command parses");
     const auto* again_install = std::get_if<deploy::InstallCommand>(again_command);
-    fuzz::expect(again_install != nullptr && same(*install, *again_install), "the rendered command is the same");
+    fuzz::expect(again_install != nullptr && fuzz::same_install_command(*install, *again_install),
+                 "the rendered command is the same");
     return 0;
 }

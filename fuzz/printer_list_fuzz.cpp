@@ -11,6 +11,7 @@
 
 #include "deploy_console/printer_list.h"
 #include "fuzz_checks.h"
+#include "install_command_checks.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ std::string rendered(const std::vector<deploy::InstallCommand>& printers)
     return out.str();
 }
 
-bool same(const deploy::InstallCommand& a, const deploy::InstallCommand& b)
-{
-    return a.name == b.name && a.host == b.host && a.model == b.model && a.protocol == b.protocol &&
-           a.queue == b.queue && a.set_default == b.set_default && a.test_page == b.test_page &&
-           a.require_answer == b.require_answer && a.if_exists == b.if_exists;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -58,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expect(again_printers != nullptr, "the rendered list parses", again_text);
     fuzz::expect(again_printers->size() == printers.size(), "as many printers");
     for (std::size_t i = 0; i < printers.size(); ++i) {
-        fuzz::expect(same(printers[i], (*again_printers)[i]), "the same printer", again_text);
+        fuzz::expect(fuzz::same_install_command(printers[i], (*again_printers)[i]), "the same printer", again_text);
     }
     return 0;
 }
