@@ -83,13 +83,3 @@ for i,argv in enumerate([['install','--name','Front Desk','--host=10.0.0.5','--m
                          ['export-support','--out','C:\\x.zip'],['models'],['check','--name','A','--host=h','--model','M'],
                          ['install','--name','n','--host','h','--model','m','--if-exists=keep'],['--help'],['--version','x'],['install','--name','a','--name','b']]):
     w(f'{t}/seed{i:02d}', '\0'.join(argv))
-t='printer_list_fuzz'
-os.makedirs(t, exist_ok=True)
-w(f'{t}/two.toml', '# Floor 2\n[[printer]]\nname = "Front Desk"\nhost = "10.0.0.5"\nmodel = "Zorvane Mono 5"\ndefault = true\n\n'
-  "[[printer]]\nname = 'Back Office'\nhost = \"printer-2\"\nmodel = \"M\"\nprotocol = \"RAW\"\nqueue = \"q\"\ntest_page = true\nrequire_answer = false\n")
-w(f'{t}/escapes.toml', '[[printer]]\nname = "Caf\\u00e9 \\"Q\\" \\t"\nhost = """h"""\nmodel = \'\'\'multi\nline\'\'\'\n')
-w(f'{t}/keep.toml', '[[printer]]\nname = "A"\nhost = "h"\nmodel = "M"\nif_exists = "keep"\n')
-w(f'{t}/typo.toml', '[[printer]]\nname = "A"\nhost = "h"\nmodle = "M"\n')
-w(f'{t}/inline.toml', 'printer = [{name = "A", host = "h", model = "M"}]\n')
-w(f'{t}/duplicate.toml', '[[printer]]\nname = "A"\nname = "B"\n')
-w(f'{t}/nested.toml', 'a = [[[[[[[[1]]]]]]]]\n')

@@ -20,7 +20,7 @@ constexpr std::array INSTALL_OPTIONS{
     OptionSpec{"--protocol", true},   OptionSpec{"--queue", true},
     OptionSpec{"--model", true},      OptionSpec{"--default", false},
     OptionSpec{"--test-page", false}, OptionSpec{"--require-answer", false},
-    OptionSpec{"--if-exists", true},  OptionSpec{"--config", true},
+    OptionSpec{"--if-exists", true},
 };
 
 constexpr std::array CHECK_OPTIONS{OptionSpec{"--name", true}, OptionSpec{"--host", true}, OptionSpec{"--model", true}};
@@ -77,13 +77,6 @@ std::variant<Command, UsageError> parse_install(std::span<const std::string> arg
     auto parsed = parse_options("install", arguments, INSTALL_OPTIONS);
     if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
     const auto& options = std::get<std::vector<ParsedOption>>(parsed);
-    for (const ParsedOption& option : options) {
-        if (option.name != "--config") continue;
-        // The printers' values come from the file alone: a value on the command line beside it
-        // would be ambiguous for every printer of the list.
-        if (options.size() != 1) return UsageError{"install --config takes no other option."};
-        return InstallListCommand{option.value};
-    }
     InstallCommand command;
     bool has_name = false, has_host = false, has_model = false;
     for (const ParsedOption& option : options) {

@@ -32,11 +32,6 @@ struct CheckCommand {
     std::optional<std::string> model;
 };
 
-// `install --config FILE`: the printers of a printer list, installed in order.
-struct InstallListCommand {
-    std::string config_file;
-};
-
 struct ModelsCommand {};
 
 struct ExportSupportCommand {
@@ -46,7 +41,7 @@ struct HelpCommand {};
 struct VersionCommand {};
 
 using Command =
-    std::variant<InstallCommand, InstallListCommand, CheckCommand, ModelsCommand, ExportSupportCommand, HelpCommand,
+    std::variant<InstallCommand, CheckCommand, ModelsCommand, ExportSupportCommand, HelpCommand,
                  VersionCommand>;
 
 struct UsageError {

@@ -1,17 +1,13 @@
 #include "deploy_console/deploy_runner.h"
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-#include <system_error>
 #include <variant>
 
 #include "deploy_console/deploy_help.h"
 #include "deploy_console/deploy_options.h"
 #include "deploy_console/exit_codes.h"
 #include "deploy_console/model_suggestions.h"
-#include "deploy_console/printer_list.h"
 #include "deploy_console/step_exit_codes.h"
 #include "install/install_request.h"
 #include "install/install_summary.h"
@@ -238,32 +234,6 @@ ExitCode install_all(const std::vector<InstallCommand>& printers, const DeploySe
     return restart_required ? ExitCode::restart_required : ExitCode::success;
 }
 
-// The printers of a printer list, or the code that refuses the list (with its message written).
-std::variant<std::vector<InstallCommand>, ExitCode> read_printer_list(const std::string& file_name,
-                                                                      const Console& console)
-{
-    const fs::path path = text::utf8_path(file_name);
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    std::string content;
-    if (!error && size <= MAX_PRINTER_LIST_BYTES) {
-        std::ifstream in(path, std::ios::binary);
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad() || !in.is_open()) error = std::make_error_code(std::errc::io_error);
-    }
-    // A file over the limit is read no further: the parser refuses it by its size.
-    if (!error && size > MAX_PRINTER_LIST_BYTES) content.resize(MAX_PRINTER_LIST_BYTES + 1);
-    std::variant<std::vector<InstallCommand>, PrinterListError> parsed =
-        error ? PrinterListError{file_name + ": cannot be read: " + error.message()}
-              : parse_printer_list(content, file_name);
-    if (const auto* refusal = std::get_if<PrinterListError>(&parsed)) {
-        runtime::log_error("Printer list refused: " + refusal->message, std::runtime_error(refusal->message));
-        console.error(refusal->message);
-        return ExitCode::printer_list_invalid;
-    }
-    return std::get<std::vector<InstallCommand>>(std::move(parsed));
-}
-
 ExitCode run_models(const DeployServices& services, const Console& console, const runtime::RunSession& session)
 {
     const auto prepared = prepare_package(services, session, console);
@@ -345,8 +315,7 @@ int run_deploy(const std::vector<std::string>& arguments, const DeployServices& 
     }
     // Only an installation changes the print system; a detection rule must never be told "busy".
     std::optional<platform::InstallationLock> lock;
-    const bool changes_print_system =
-        std::holds_alternative<InstallCommand>(command) || std::holds_alternative<InstallListCommand>(command);
+    const bool changes_print_system = std::holds_alternative<InstallCommand>(command);
     if (changes_print_system) lock = services.acquire_lock();
     if (changes_print_system && !lock) {
         console.error("Another printer installation is running on this computer; try again when it has ended.");
@@ -365,11 +334,6 @@ int run_deploy(const std::vector<std::string>& arguments, const DeployServices& 
     try {
         if (const auto* install = std::get_if<InstallCommand>(&command)) {
             code = install_all({*install}, services, console, *session);
-        } else if (const auto* list = std::get_if<InstallListCommand>(&command)) {
-            auto printers = read_printer_list(list->config_file, console);
-            const ExitCode* refused = std::get_if<ExitCode>(&printers);
-            code = refused ? *refused
-                           : install_all(std::get<std::vector<InstallCommand>>(printers), services, console, *session);
         } else if (const auto* check = std::get_if<CheckCommand>(&command)) {
             code = run_check(*check, services, console);
         } else if (const auto* export_command = std::get_if<ExportSupportCommand>(&command)) {

@@ -55,7 +55,6 @@ TEST(DeployOptions, CommandsWithoutOptions)
     EXPECT_TRUE(is({"--help"}, deploy::HelpCommand{}));
     EXPECT_TRUE(is({"/?"}, deploy::HelpCommand{}));
     EXPECT_TRUE(is({"--version"}, deploy::VersionCommand{}));
-    EXPECT_TRUE(is({"install", "--config=p.toml"}, deploy::InstallListCommand{}));
     EXPECT_TRUE(is({"check", "--name", "n"}, deploy::CheckCommand{}));
 }
 
@@ -81,7 +80,6 @@ TEST(DeployOptions, RefusalsSayWhatIsWrong)
         // A missing value is not taken from the next option.
         {{"install", "--name", "--host", "h"}, "Option --name needs a value."},
         {{"install", "--default=yes"}, "Option --default takes no value."},
-        {{"install", "--config", "p.toml", "--default"}, "install --config takes no other option."},
         {{"export-support"}, "export-support needs --out."},
         {{"check", "--host", "h"}, "check needs --name."},
         {{"check", "--name", "a", "--default"}, "Unknown option for check: --default"},

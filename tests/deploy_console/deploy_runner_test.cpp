@@ -206,39 +206,6 @@ TEST(DeployRunner, AFailedStepEndsWithThatStepsCode)
     EXPECT_EQ(run.run(INSTALL), deploy::exit_status(ExitCode::printer_exists));
 }
 
-TEST(DeployRunner, APrinterListInstallsEveryPrinterAndEndsWithTheFirstFailure)
-{
-    const SimulatedPrintSystem sim;
-    // The second printer's port is refused; the third still goes in.
-    printsim::Fault fault = printsim::exit_fault("Add-PrinterPort", 1, "Access denied.");
-    fault.skip = 1;
-    fault.times = 1;
-    sim.state().add_fault(fault);
-    const testing_support::ScratchFolder folder;
-    const fs::path list = folder.path() / "printers.toml";
-    std::string text;
-    for (const std::string name : {"One", "Two", "Three"}) {
-        text += "[[printer]]\nname = \"" + name + "\"\nhost = \"host-" + name + "\"\nmodel = \"" + MODEL + "\"\n";
-    }
-    testing_support::write_file(list, text);
-    DeployRun run;
-    EXPECT_EQ(run.run({"install", "--config", text::path_utf8(list)}), deploy::exit_status(ExitCode::step_port));
-    EXPECT_NE(run.out.find("Printer 2 of 3: Two\n"), std::string::npos);
-    std::vector<std::string> names;
-    for (const printsim::Printer& printer : sim.state().printers()) names.push_back(printer.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"One", "Three"}));
-
-    testing_support::write_file(list, "[[printer]]\nname = \"A\"\n");
-    DeployRun refused;
-    EXPECT_EQ(refused.run({"install", "--config", text::path_utf8(list)}),
-              deploy::exit_status(ExitCode::printer_list_invalid));
-    EXPECT_EQ(refused.err, text::path_utf8(list) + ": printer 1: 'host' is missing.\n");
-    DeployRun missing;
-    EXPECT_EQ(missing.run({"install", "--config", text::path_utf8(folder.path() / "none.toml")}),
-              deploy::exit_status(ExitCode::printer_list_invalid));
-    EXPECT_NE(missing.err.find("none.toml: cannot be read: "), std::string::npos);
-}
-
 TEST(DeployRunner, ExportSupportWritesTheSupportFileOrSaysWhyNot)
 {
     const SimulatedPrintSystem sim;
