@@ -7,9 +7,9 @@ function(qel_warnings target)
     endif()
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-    # MinGW GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ for
+    # GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ for
     # "literal" + std::string (its bug 105329); a diagnostic about the library, not about us.
-    if(MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
        AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       target_compile_options(${target} PRIVATE -Wno-restrict)
     endif()
