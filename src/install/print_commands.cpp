@@ -7,6 +7,7 @@
 #include "commands/powershell.h"
 #include "commands/process_runner.h"
 #include "drivers/architecture.h"
+#include "install/key_value_output.h"
 
 namespace install {
 namespace {
@@ -92,30 +93,19 @@ std::string existing_port_script(std::string_view port_name)
 PortSettings parse_port_settings(std::string_view output)
 {
     PortSettings settings;
-    std::size_t start = 0;
-    while (start <= output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string_view::npos) end = output.size();
-        std::string_view line = output.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::size_t equals = line.find('=');
-        if (equals != std::string_view::npos) {
-            const std::string_view key = line.substr(0, equals);
-            const std::string_view value = line.substr(equals + 1);
-            // MSFT_TcpIpPrinterPort's Protocol: 1 is RAW, 2 is LPR.
-            if (key == "Protocol") settings.protocol = value == "1" ? "RAW" : value == "2" ? "LPR" : "";
-            if (key == "LprQueueName") settings.queue = std::string(value);
-            if (key == "PortNumber") {
-                int number = 0;
-                bool digits = !value.empty() && value.size() <= 5;
-                for (const char c : value) {
-                    if (c < '0' || c > '9') digits = false;
-                    else number = number * 10 + (c - '0');
-                }
-                settings.port_number = digits ? number : 0;
+    for (const auto& [key, value] : key_value_lines(output)) {
+        // MSFT_TcpIpPrinterPort's Protocol: 1 is RAW, 2 is LPR.
+        if (key == "Protocol") settings.protocol = value == "1" ? "RAW" : value == "2" ? "LPR" : "";
+        if (key == "LprQueueName") settings.queue = value;
+        if (key == "PortNumber") {
+            int number = 0;
+            bool digits = !value.empty() && value.size() <= 5;
+            for (const char c : value) {
+                if (c < '0' || c > '9') digits = false;
+                else number = number * 10 + (c - '0');
             }
+            settings.port_number = digits ? number : 0;
         }
-        start = end + 1;
     }
     return settings;
 }

@@ -1,6 +1,7 @@
 #include "install/print_readiness.h"
 
 #include "commands/powershell.h"
+#include "install/key_value_output.h"
 
 namespace install {
 
@@ -17,21 +18,10 @@ std::string print_readiness_script()
 PrintReadiness parse_print_readiness(std::string_view output)
 {
     PrintReadiness readiness;
-    std::size_t start = 0;
-    while (start <= output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string_view::npos) end = output.size();
-        std::string_view line = output.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::size_t equals = line.find('=');
-        if (equals != std::string_view::npos) {
-            const std::string_view key = line.substr(0, equals);
-            const std::string value(line.substr(equals + 1));
-            if (key == "ProtectedPrint") readiness.protected_print = value == "True";
-            if (key == "SpoolerStatus") readiness.spooler_status = value;
-            if (key == "SpoolerStartType") readiness.spooler_start_type = value;
-        }
-        start = end + 1;
+    for (const auto& [key, value] : key_value_lines(output)) {
+        if (key == "ProtectedPrint") readiness.protected_print = value == "True";
+        if (key == "SpoolerStatus") readiness.spooler_status = value;
+        if (key == "SpoolerStartType") readiness.spooler_start_type = value;
     }
     return readiness;
 }
