@@ -56,7 +56,8 @@ InstallOutcome run_installation(const InstallJob& job, const InstallContext& con
             outcome.default_printer = error ? "failed: " + *error : "done";
             if (error) notes.push_back("The printer could not be set as the default printer: " + *error);
         }
-        outcome.message = "Printer '" + job.printer_name + "' installed successfully.\n\n" + text::join_lines(notes);
+        outcome.message = "Printer '" + job.printer_name + "' " + (report.updated ? "updated" : "installed") +
+                          " successfully.\n\n" + text::join_lines(notes);
     } catch (const std::exception& error) {
         outcome = failed_installation(job, error, context.log_file_path);
     }
