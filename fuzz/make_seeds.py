@@ -93,3 +93,4 @@ w(f'{t}/keep.json', '{"printers": [{"name": "A", "host": "h", "model": "M", "if_
 w(f'{t}/typo.json', '{"printers": [{"name": "A", "host": "h", "modle": "M"}]}')
 w(f'{t}/duplicate.json', '{"printers": [{"name": "A", "name": "B"}]}')
 w(f'{t}/nested.json', '{"printers": [[[[[[[[1]]]]]]]]}')
+w(f'{t}/overflow.json', '{"printers": [1E999]}')

@@ -77,8 +77,10 @@ std::variant<std::vector<InstallCommand>, PrinterListError> parse_printer_list(s
     json root;
     try {
         root = json::parse(text.begin(), text.end(), watch_keys, true, true);
-    } catch (const json::parse_error& error) {
-        // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
+    } catch (const json::exception& error) {
+        // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...", or
+        // "[json.exception.out_of_range.406] number overflow parsing '1E999'" for a number too
+        // large for a double, which the parser reports apart from its syntax errors.
         const std::string what = error.what();
         const std::size_t start = what.find("] ");
         return PrinterListError{prefix + (start == std::string::npos ? what : what.substr(start + 2))};

@@ -65,6 +65,7 @@ TEST(PrinterList, RefusalsNameTheFileAndTheProblem)
         // JSON would let the second value win silently.
         {one(ok + R"(, "name": "B")"), "p.json: the key 'name' is given twice in one object."},
         {one(R"("name": "\xC3\x28", "host": "h", "model": "M")"), "p.json: parse error at line 1, column "},
+        {R"({"printers": [1E999]})", "p.json: number overflow parsing '1E999'"},
         {std::string(deploy::MAX_PRINTER_LIST_BYTES + 1, ' '), "p.json: larger than 1 MiB; not a printer list."},
     };
     for (const Case& c : cases) {
