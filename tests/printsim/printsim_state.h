@@ -87,7 +87,8 @@ inline const std::vector<std::string>& fault_commands()
         "Get-PrinterPort",  "Get-PrinterDriver",      "Get-Printer",          "Get-Printer-Details", "Add-PrinterPort",
         "Add-PrinterDriver", "Add-Printer",           "Restart",              "Get-Service-List",
         "Get-Printer-List", "Get-PrinterDriver-List", "Get-PrinterPort-List", "pnputil",
-        "printui-ia",       "printui-xs",             "printui-e",            "printui-y",
+        "printui-ia",       "printui-xs",             "printui-e",            "printui-p",
+        "printui-y",
         "Win32_Printer",    "PrintTestPage",          "Print-Readiness",      "reg"};
     return names;
 }
