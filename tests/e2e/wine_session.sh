@@ -162,8 +162,14 @@ ws_prepare_prefix() {
     ws_log "cannot put printsim into $system32"
     return 1
   fi
-  # Without this Wine's built-in stubs of these two answer instead of printsim.
+  # Without this Wine's built-in stubs of these two answer instead of printsim. The installer
+  # passes no WINE variable to the tools it starts, so the load order is in the registry as well.
   export WINEDLLOVERRIDES="powershell.exe,rundll32.exe=n"
+  local tool
+  for tool in powershell.exe rundll32.exe; do
+    ws_reg add 'HKCU\Software\Wine\DllOverrides' /v "$tool" /t REG_SZ /d native /f >/dev/null ||
+      { ws_log "cannot set Wine's load order of $tool"; return 1; }
+  done
 }
 
 ws_printsim() { timeout 60 "$ws_wine_dir/wine64" "$ws_printsim_bin/printsim.exe" "$@"; }
@@ -185,6 +191,11 @@ ws_new_state() {
   PRINTSIM_DIR=$(ws_winpath "$ws_state_dir/printsim")
   ws_programdata=$(ws_winpath "$ws_state_dir/programdata")
   ws_printsim init "$PRINTSIM_DIR" >/dev/null || { ws_log "printsim init failed"; return 1; }
+  # The installer passes PRINTSIM_DIR to no tool: each copy reads the folder from this file.
+  local system32=$WINEPREFIX/drive_c/windows/system32
+  printf '%s\r\n' "$PRINTSIM_DIR" >"$system32/printsim_dir.txt" &&
+    cp "$system32/printsim_dir.txt" "$system32/WindowsPowerShell/v1.0/printsim_dir.txt" ||
+    { ws_log "cannot name the state folder beside printsim"; return 1; }
   ws_set_programdata "$ws_programdata" || { ws_log "cannot point ProgramData at $ws_programdata"; return 1; }
   ws_log_dir=$ws_state_dir/programdata/QEL/PrinterInstaller/Logs
 }
