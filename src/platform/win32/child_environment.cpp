@@ -42,9 +42,9 @@ std::vector<EnvironmentVariable> parse_environment_block(std::wstring_view block
         const std::size_t end = std::min(block.find(L'\0', at), block.size());
         const std::wstring_view entry = block.substr(at, end - at);
         at = end + 1;
-        // Entries such as "=C:=C:\dir" keep a drive's current folder; their name starts with the '='.
-        const std::size_t equals = entry.find(L'=', 1);
-        if (equals == std::wstring_view::npos) continue;
+        // Entries such as "=C:=C:\dir" keep a drive's current folder: no variable, left out.
+        const std::size_t equals = entry.find(L'=');
+        if (equals == 0 || equals == std::wstring_view::npos) continue;
         try {
             variables.push_back({from_wide(entry.substr(0, equals)), from_wide(entry.substr(equals + 1))});
         } catch (const std::exception&) {

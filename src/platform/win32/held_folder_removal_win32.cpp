@@ -20,6 +20,16 @@ namespace platform {
 
 namespace {
 
+// FileDispositionInfoEx and its flags (Windows 10 1607 and later); the SDK offers them only to
+// programs that require that version, and the program also runs where they are refused.
+constexpr auto DISPOSITION_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+struct DispositionInfoEx {
+    DWORD flags;
+};
+constexpr DWORD DISPOSITION_DELETE = 0x01;
+constexpr DWORD DISPOSITION_POSIX_SEMANTICS = 0x02;
+constexpr DWORD DISPOSITION_IGNORE_READONLY_ATTRIBUTE = 0x10;
+
 struct Entry {
     std::wstring name;
     DWORD attributes;
@@ -82,10 +92,8 @@ DWORD attributes_of(HANDLE handle)
 // disposition, once a read-only attribute is cleared. The name goes when the last handle closes.
 bool delete_by_handle(HANDLE handle)
 {
-    FILE_DISPOSITION_INFO_EX posix{};
-    posix.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
-                  FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE;
-    if (::SetFileInformationByHandle(handle, FileDispositionInfoEx, &posix, sizeof(posix))) return true;
+    DispositionInfoEx posix{DISPOSITION_DELETE | DISPOSITION_POSIX_SEMANTICS | DISPOSITION_IGNORE_READONLY_ATTRIBUTE};
+    if (::SetFileInformationByHandle(handle, DISPOSITION_INFO_EX, &posix, sizeof(posix))) return true;
     FILE_BASIC_INFO basic{};
     if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof(basic)) &&
         (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {

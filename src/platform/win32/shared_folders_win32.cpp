@@ -104,7 +104,7 @@ std::optional<std::string> folder_refusal(const fs::path& path, bool check_owner
     PSECURITY_DESCRIPTOR raw = nullptr;
     const DWORD error = ::GetSecurityInfo(folder.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                                           nullptr, nullptr, &raw);
-    const win32::LocalMemory<void> descriptor(raw);
+    const win32::LocalMemory<void> owner_descriptor(raw);
     if (error != ERROR_SUCCESS || owner == nullptr) return "its owner cannot be read: " + system_message(error);
     // Not the elevating account: the same person, unelevated, could have made it with a list of
     // their own choosing.
@@ -114,11 +114,11 @@ std::optional<std::string> folder_refusal(const fs::path& path, bool check_owner
     }
     // A folder found there keeps no list of its own: whoever made it first may have left users
     // write access.
-    const win32::LocalMemory<void> descriptor = shared_folder_descriptor();
+    const win32::LocalMemory<void> protected_list = shared_folder_descriptor();
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
-    if (!::GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted)) {
+    if (!::GetSecurityDescriptorDacl(protected_list.get(), &present, &dacl, &defaulted)) {
         return "its access list cannot be set: " + system_message(::GetLastError());
     }
     const DWORD set = ::SetSecurityInfo(folder.get(), SE_FILE_OBJECT,
