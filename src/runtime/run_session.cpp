@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/platform.h"
-
 #include "runtime/run_log.h"
 #include "text/path_text.h"
 

@@ -198,7 +198,7 @@ ws_set_local_app_data() {
 ws_new_state() {
   ws_state_dir=$1
   rm -rf "$ws_state_dir"
-  mkdir -p "$ws_state_dir/printsim" "$ws_state_dir/programdata" "$ws_state_dir/localappdata"
+  mkdir -p "$ws_state_dir/printsim" "$ws_state_dir/programdata"
   export PRINTSIM_DIR
   PRINTSIM_DIR=$(ws_winpath "$ws_state_dir/printsim")
   ws_programdata=$(ws_winpath "$ws_state_dir/programdata")
@@ -213,10 +213,14 @@ ws_new_state() {
     ws_local_app_data_before=$(ws_reg query "$ws_volatile_environment" /v LOCALAPPDATA |
       tr -d '\r' | awk '$1 == "LOCALAPPDATA" { $1 = ""; $2 = ""; sub(/^ +/, ""); print }')
   fi
-  ws_local_app_data=$(ws_winpath "$ws_state_dir/localappdata")
+  # On C:, inside the prefix: Wine's Z: (the Unix root) does not list what the installer unpacks
+  # there through the \\?\ form of its paths.
+  rm -rf "$WINEPREFIX/drive_c/qel_e2e_state"
+  mkdir -p "$WINEPREFIX/drive_c/qel_e2e_state/localappdata"
+  ws_local_app_data='C:\qel_e2e_state\localappdata'
   ws_set_local_app_data "$ws_local_app_data" ||
     { ws_log "cannot point LOCALAPPDATA at $ws_local_app_data"; return 1; }
-  ws_log_dir=$ws_state_dir/localappdata/QEL/PrinterInstaller/Logs
+  ws_log_dir=$WINEPREFIX/drive_c/qel_e2e_state/localappdata/QEL/PrinterInstaller/Logs
 }
 
 # The one log file of the run in the state folder, as a Unix path (empty when there is none yet).

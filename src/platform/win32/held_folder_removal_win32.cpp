@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/folder_listing.h"
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
@@ -38,22 +39,12 @@ struct Entry {
 bool is_link(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 bool is_folder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
-// The entries of the folder as its handle lists them, "." and ".." left out.
 std::vector<Entry> list_entries(HANDLE folder)
 {
     std::vector<Entry> entries;
-    alignas(8) std::array<std::byte, 64 * 1024> buffer{};
-    FILE_INFO_BY_HANDLE_CLASS which = FileIdBothDirectoryRestartInfo;
-    while (::GetFileInformationByHandleEx(folder, which, buffer.data(), static_cast<DWORD>(buffer.size()))) {
-        which = FileIdBothDirectoryInfo;
-        for (std::size_t at = 0;;) {
-            const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
-            const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
-            if (name != L"." && name != L"..") entries.push_back({name, info->FileAttributes});
-            if (info->NextEntryOffset == 0) break;
-            at += info->NextEntryOffset;
-        }
-    }
+    win32::list_folder(folder, [&](std::wstring_view name, DWORD attributes) {
+        entries.push_back({std::wstring(name), attributes});
+    });
     return entries;
 }
 

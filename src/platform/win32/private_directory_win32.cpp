@@ -24,8 +24,8 @@ namespace win32 {
 
 namespace {
 
-// Owned by Administrators (O:BA); protected (P): nothing inherited from the parent. Full access (FA) for Administrators (BA) and
-// SYSTEM (SY), passed on to files (OI) and folders (CI) inside.
+// Owned by Administrators (O:BA); protected (P): nothing inherited from the parent. Full access
+// (FA) for Administrators (BA) and SYSTEM (SY), passed on to files (OI) and folders (CI) inside.
 constexpr const wchar_t* PRIVATE_FOLDER_SDDL = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
 }  // namespace
