@@ -213,8 +213,7 @@ ws_new_state() {
     ws_local_app_data_before=$(ws_reg query "$ws_volatile_environment" /v LOCALAPPDATA |
       tr -d '\r' | awk '$1 == "LOCALAPPDATA" { $1 = ""; $2 = ""; sub(/^ +/, ""); print }')
   fi
-  # On C:, inside the prefix: Wine's Z: (the Unix root) does not list what the installer unpacks
-  # there through the \\?\ form of its paths.
+  # Inside the prefix, emptied for each state.
   rm -rf "$WINEPREFIX/drive_c/qel_e2e_state"
   mkdir -p "$WINEPREFIX/drive_c/qel_e2e_state/localappdata"
   ws_local_app_data='C:\qel_e2e_state\localappdata'
