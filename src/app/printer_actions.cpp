@@ -7,6 +7,12 @@ namespace {
 
 std::string quoted(const std::string& printer_name) { return "'" + printer_name + "'"; }
 
+// What a dialog action opens, as its texts name it.
+std::string dialog_name(PrinterAction action)
+{
+    return action == PrinterAction::preferences ? "printing preferences" : "properties";
+}
+
 }  // namespace
 
 void run_printer_action(PrinterAction action, const std::string& printer_name)
@@ -14,6 +20,9 @@ void run_printer_action(PrinterAction action, const std::string& printer_name)
     switch (action) {
     case PrinterAction::test_page:
         install::print_test_page(printer_name);
+        return;
+    case PrinterAction::preferences:
+        install::open_printing_preferences(printer_name, PROPERTIES_DIALOG_TIMEOUT_SECONDS);
         return;
     case PrinterAction::properties:
         install::open_printer_properties(printer_name, PROPERTIES_DIALOG_TIMEOUT_SECONDS);
@@ -23,25 +32,28 @@ void run_printer_action(PrinterAction action, const std::string& printer_name)
 
 std::string action_running_status(PrinterAction action, const std::string& printer_name)
 {
-    return action == PrinterAction::test_page ? "Printing a test page on " + quoted(printer_name) + "..."
-                                              : "Showing the properties of " + quoted(printer_name) + "...";
+    if (action == PrinterAction::test_page) return "Printing a test page on " + quoted(printer_name) + "...";
+    return "Showing the " + dialog_name(action) + " of " + quoted(printer_name) + "...";
 }
 
 std::string action_done_status(PrinterAction action, const std::string& printer_name)
 {
-    return action == PrinterAction::test_page ? "Test page sent to " + quoted(printer_name) + "."
-                                              : "Closed the properties of " + quoted(printer_name) + ".";
+    if (action == PrinterAction::test_page) return "Test page sent to " + quoted(printer_name) + ".";
+    return "Closed the " + dialog_name(action) + " of " + quoted(printer_name) + ".";
 }
 
 std::string action_failure_message(PrinterAction action, const std::string& printer_name, const std::string& error)
 {
-    const std::string what = action == PrinterAction::test_page ? "print a test page on " : "open the properties of ";
+    const std::string what =
+        action == PrinterAction::test_page ? "print a test page on " : "open the " + dialog_name(action) + " of ";
     return "Could not " + what + quoted(printer_name) + ":\n" + error;
 }
 
 std::string action_summary_line(PrinterAction action, const std::string& printer_name, const std::string& outcome)
 {
-    const std::string what = action == PrinterAction::test_page ? "Print test page on " : "Printer properties of ";
+    std::string what = "Print test page on ";
+    if (action == PrinterAction::preferences) what = "Printing preferences of ";
+    if (action == PrinterAction::properties) what = "Printer properties of ";
     return what + quoted(printer_name) + ": " + outcome;
 }
 

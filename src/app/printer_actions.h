@@ -1,15 +1,18 @@
 #pragma once
 // What a technician does with a printer right after installing it, besides setting it as the
-// default (which the installation itself does when asked): print a test page, open its properties.
+// default (which the installation itself does when asked): print a test page, open its printing
+// preferences or its properties.
 
 #include <string>
 
 namespace app {
 
-enum class PrinterAction { test_page, properties };
+// `preferences` is PrintUI's printing-preferences dialog (the account's paper, layout and quality
+// defaults); `properties` the printer's own properties (ports, sharing, device settings).
+enum class PrinterAction { test_page, preferences, properties };
 
-// The properties dialog is the operator's for as long as they need it: closing it under them after
-// a minute would throw away what they were changing, so its limit only catches a hung tool.
+// The dialogs are the operator's for as long as they need them: closing one under them after a
+// minute would throw away what they were changing, so its limit only catches a hung tool.
 inline constexpr int PROPERTIES_DIALOG_TIMEOUT_SECONDS = 30 * 60;
 
 // Runs the action through the Windows tools and waits for it; throws with the tool's error text.

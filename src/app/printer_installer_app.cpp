@@ -176,6 +176,7 @@ void PrinterInstallerApp::set_inputs_enabled(bool enabled)
     root_.set_enabled(WidgetId::properties_check, enabled);
     const bool printer_installed = enabled && state_.installed_printer.has_value();
     root_.set_enabled(WidgetId::test_page_button, printer_installed);
+    root_.set_enabled(WidgetId::preferences_button, printer_installed);
     root_.set_enabled(WidgetId::properties_button, printer_installed);
 }
 
@@ -526,6 +527,8 @@ void PrinterInstallerApp::_finish_installation(bool success, const std::string& 
 // --- The actions on the installed printer ---
 
 void PrinterInstallerApp::print_test_page() { start_printer_action(PrinterAction::test_page); }
+
+void PrinterInstallerApp::open_printing_preferences() { start_printer_action(PrinterAction::preferences); }
 
 void PrinterInstallerApp::open_printer_properties() { start_printer_action(PrinterAction::properties); }
 

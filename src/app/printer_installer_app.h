@@ -62,6 +62,7 @@ public:
     void on_search_key_released() override { filter_model_list(); }
     void on_protocol_changed() override;
     void on_test_page_clicked() override { print_test_page(); }
+    void on_preferences_clicked() override { open_printing_preferences(); }
     void on_properties_clicked() override { open_printer_properties(); }
     std::optional<std::string> on_session_ending() override;
     void on_session_end() override;
@@ -107,6 +108,7 @@ public:
 
     // The actions on the printer installed in this run, each on a worker while the window is busy.
     void print_test_page();
+    void open_printing_preferences();
     void open_printer_properties();
     void _finish_printer_action(PrinterAction action, const std::string& printer_name,
                                 const std::optional<std::string>& error);

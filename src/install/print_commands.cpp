@@ -205,8 +205,13 @@ void set_raw_only(std::string_view printer_name)
 
 void restart_spooler() { commands::run_powershell(RESTART_SPOOLER_SCRIPT, {.timeout = 60}); }
 
-// The dialog is what the operator asked for, so it is the one PrintUI call without /q.
+// The dialogs are what the operator asked for, so they are the PrintUI calls without /q.
 void open_printer_properties(std::string_view printer_name, int timeout_seconds)
+{
+    commands::run_process(printui({"/p", "/n", std::string(printer_name)}, false), {.timeout = timeout_seconds});
+}
+
+void open_printing_preferences(std::string_view printer_name, int timeout_seconds)
 {
     commands::run_process(printui({"/e", "/n", std::string(printer_name)}, false), {.timeout = timeout_seconds});
 }

@@ -95,8 +95,11 @@ void restart_spooler();
 // fails with the runner's error, or with an InstallError when the effect is missing.
 inline constexpr int AFTER_INSTALL_ACTION_TIMEOUT_SECONDS = 60;
 
-// Opens the printer's properties dialog.
+// Opens the printer's properties (ports, sharing, device settings): PrintUI's /p.
 void open_printer_properties(std::string_view printer_name, int timeout_seconds = 30);
+// Opens the printing preferences (paper, layout and quality defaults of this process's account):
+// PrintUI's /e.
+void open_printing_preferences(std::string_view printer_name, int timeout_seconds = 30);
 
 // Sends the printer's test page through Win32_Printer's PrintTestPage, whose result is reported
 // (PrintUI's /k would not say whether a page was sent).

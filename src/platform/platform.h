@@ -139,6 +139,12 @@ public:
     const std::filesystem::path& path() const noexcept { return path_; }
     // Lets go of the folder, so that it can be removed.
     void release() noexcept;
+    // Removes the folder with everything in it, as far as it can, and lets go of it last. On
+    // Windows every entry is opened relative to its parent's handle, a link or junction as itself
+    // (never followed), and deleted through its own handle, so nobody can re-point a path between
+    // two steps; read-only entries go too. Returns whether nothing is left; throws nothing. The
+    // folder is no longer held afterwards, whatever the result.
+    bool remove_tree() noexcept;
 
 private:
     std::filesystem::path path_;
@@ -170,8 +176,11 @@ std::optional<std::string> folder_refusal(const std::filesystem::path& path, boo
 // path is refused, not followed. Writes go straight to the file.
 class AppendFile {
 public:
+    // `append` continues a file that is there; `create_new` makes a new file and fails with
+    // std::filesystem::filesystem_error (std::errc::file_exists) when anything is at the path.
+    enum class Mode { append, create_new };
     // Throws std::runtime_error when the file cannot be opened or is a link.
-    explicit AppendFile(const std::filesystem::path& path);
+    explicit AppendFile(const std::filesystem::path& path, Mode mode = Mode::append);
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
     ~AppendFile();

@@ -55,6 +55,7 @@ fs::path make_app_folder(const fs::path& base, bool machine_wide)
     make_checked_folder(app_dir, machine_wide);
     make_checked_folder(app_dir / "Logs", machine_wide);
     make_checked_folder(app_dir / text::utf8_path(SUPPORT_FOLDER_NAME), machine_wide);
+    make_checked_folder(app_dir / text::utf8_path(RUN_FOLDERS_NAME), machine_wide);
     return app_dir;
 }
 
@@ -106,15 +107,16 @@ LogSetup setup_logging(const BaseFolders& bases, std::string_view first_line)
     LogSetup setup;
     const AppFolderChoice choice = choose_app_folder(bases);
     setup.app_dir = choice.app_dir;
-    setup.log_file_path = setup.app_dir / "Logs" / log_file_name(std::chrono::system_clock::now());
-    open_run_log(setup.log_file_path);
+    // A new file every run, never one found there (which someone could have prepared).
+    setup.log_file_path = open_new_run_log(setup.app_dir / "Logs",
+                                           "install_" + file_name_timestamp(std::chrono::system_clock::now()));
     log_info(first_line);
     log_info(std::string("App version: ") + APP_VERSION);
     for (const std::string& refusal : choice.refusals) log_warning(refusal);
     return setup;
 }
 
-platform::HeldFolder create_private_temp_dir(std::string_view prefix)
+platform::HeldFolder create_private_temp_dir(std::string_view prefix, const fs::path& parent)
 {
     std::array<std::uint8_t, 16> random{};
     platform::random_bytes(random);
@@ -124,7 +126,7 @@ platform::HeldFolder create_private_temp_dir(std::string_view prefix)
         std::snprintf(hex.data(), hex.size(), "%02x", b);
         name += hex.data();
     }
-    return platform::create_private_directory(platform::system_temp_dir() / text::utf8_path(name));
+    return platform::create_private_directory(parent / text::utf8_path(name));
 }
 
 }  // namespace runtime

@@ -32,13 +32,16 @@ BaseFolders system_base_folders();
 
 // Beside Logs in the application folder: where exported support files go unless told otherwise.
 inline constexpr std::string_view SUPPORT_FOLDER_NAME = "SupportFiles";
+// Beside Logs: the runs' own private folders. Under the protected application folder, never in the
+// user's TEMP, whose path (and any junction in it) the user's session controls.
+inline constexpr std::string_view RUN_FOLDERS_NAME = "Temp";
 
 struct AppFolderChoice {
     std::filesystem::path app_dir;
     std::vector<std::string> refusals;  // why earlier bases were passed over, for the log
 };
 
-// The application folder (base\QEL\PrinterInstaller) with its Logs and SupportFiles folders,
+// The application folder (base\QEL\PrinterInstaller) with its Logs, SupportFiles and Temp folders,
 // created where missing; under ProgramData with an access list that only Administrators and
 // SYSTEM may write through. A base where one of these folders is a link or junction, or (under
 // ProgramData) owned by anyone but Administrators or SYSTEM, is passed over for the next one.
@@ -67,10 +70,12 @@ inline constexpr std::string_view INSTALLER_STARTED_LINE = "Installer started";
 LogSetup setup_logging(const BaseFolders& bases = system_base_folders(),
                        std::string_view first_line = INSTALLER_STARTED_LINE);
 
-// A new folder in the system's temporary folder named `prefix` plus 32 random hexadecimal digits,
-// created exclusively, readable only by its owner (Administrators and SYSTEM on Windows) and held
-// open until released, so that it cannot be swapped for another.
-platform::HeldFolder create_private_temp_dir(std::string_view prefix);
+// A new folder in `parent` (by default the process's temporary folder, which a run points inside
+// its own folder) named `prefix` plus 32 random hexadecimal digits, created exclusively, readable
+// only by its owner (Administrators and SYSTEM on Windows) and held open until released, so that it
+// cannot be swapped for another.
+platform::HeldFolder create_private_temp_dir(std::string_view prefix,
+                                             const std::filesystem::path& parent = platform::system_temp_dir());
 
 // The run's own temporary folder prefix.
 inline constexpr std::string_view RUN_TEMP_PREFIX = "qel_printer_installer_";

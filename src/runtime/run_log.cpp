@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "platform/platform.h"
 #include "text/path_text.h"
@@ -48,10 +49,10 @@ void append_description(std::string& out, const std::exception& error, std::stri
 
 class RunLog {
 public:
-    void open(const std::filesystem::path& path)
+    void open(const std::filesystem::path& path, platform::AppendFile::Mode mode)
     {
         // Opened so that a link put in the log's place is refused, never followed.
-        auto file = std::make_unique<platform::AppendFile>(path);
+        auto file = std::make_unique<platform::AppendFile>(path, mode);
         const std::lock_guard lock(mutex_);
         file_ = std::move(file);
     }
@@ -141,7 +142,23 @@ std::string describe_error(const std::exception& error)
     return out;
 }
 
-void open_run_log(const std::filesystem::path& path) { the_log().open(path); }
+void open_run_log(const std::filesystem::path& path) { the_log().open(path, platform::AppendFile::Mode::append); }
+
+std::filesystem::path open_new_run_log(const std::filesystem::path& folder, std::string_view stem)
+{
+    // Bounded, so that a folder someone filled with names cannot keep the start waiting.
+    constexpr int MOST_NAMES = 1000;
+    for (int n = 1;; ++n) {
+        const std::string name = std::string(stem) + (n == 1 ? "" : "_" + std::to_string(n)) + ".log";
+        const std::filesystem::path path = folder / text::utf8_path(name);
+        try {
+            the_log().open(path, platform::AppendFile::Mode::create_new);
+            return path;
+        } catch (const std::filesystem::filesystem_error& error) {
+            if (error.code() != std::errc::file_exists || n == MOST_NAMES) throw;
+        }
+    }
+}
 
 void close_run_log() { the_log().close(); }
 

@@ -26,6 +26,10 @@ std::string describe_error(const std::exception& error);
 // only destination. Throws when the file cannot be opened.
 void open_run_log(const std::filesystem::path& path);
 
+// Like open_run_log, but always with a new file, never one found there: "{stem}.log" in `folder`,
+// or, when anything is at that name, "{stem}_2.log", "{stem}_3.log" and so on. Returns its path.
+std::filesystem::path open_new_run_log(const std::filesystem::path& folder, std::string_view stem);
+
 // Flushes and closes the log; later lines are dropped.
 void close_run_log();
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string_view>
 #include "runtime/app_folders.h"
-#include "runtime/folder_removal.h"
 
 namespace support {
 
@@ -15,11 +14,7 @@ public:
     explicit TemporaryFolder(std::string_view prefix) : held_(runtime::create_private_temp_dir(prefix)) {}
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder()
-    {
-        held_.release();
-        runtime::remove_folder_tree(held_.path());
-    }
+    ~TemporaryFolder() { held_.remove_tree(); }
 
     const std::filesystem::path& path() const { return held_.path(); }
 

@@ -31,6 +31,7 @@ enum class WidgetId {
     properties_check,
     // The actions on the printer installed in this run.
     test_page_button,
+    preferences_button,
     properties_button,
 };
 
@@ -64,6 +65,7 @@ public:
     virtual void on_search_key_released() = 0;
     virtual void on_protocol_changed() = 0;
     virtual void on_test_page_clicked() = 0;
+    virtual void on_preferences_clicked() = 0;
     virtual void on_properties_clicked() = 0;
     // The user's session is about to end: while work runs, the text that says what is running
     // (the system shows it as the reason to wait); nothing when the session may end.

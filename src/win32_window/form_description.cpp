@@ -190,10 +190,14 @@ FormNode after_install_frame()
     FormNode test_page = control(NodeKind::push_button, Control::test_page_button, "&Print Test Page",
                                  padded(cell(0, 1, FILL_LEFT_RIGHT), {0, 6}, {}));
     test_page.enabled = false;
+    FormNode preferences = control(NodeKind::push_button, Control::preferences_button, "Printing Pre&ferences",
+                                   padded(cell(0, 2, FILL_LEFT_RIGHT), {6, 6}, {}));
+    preferences.enabled = false;
     FormNode properties = control(NodeKind::push_button, Control::properties_button, "Printer Proper&ties",
-                                  padded(cell(0, 2, FILL_LEFT_RIGHT), {6, 0}, {}));
+                                  padded(cell(0, 3, FILL_LEFT_RIGHT), {6, 0}, {}));
     properties.enabled = false;
     node.children.push_back(std::move(test_page));
+    node.children.push_back(std::move(preferences));
     node.children.push_back(std::move(properties));
     return node;
 }

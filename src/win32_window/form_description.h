@@ -46,6 +46,7 @@ enum class Control {
     properties_check,
     test_page_button,
     properties_button,
+    preferences_button,
 };
 
 enum class TextStyle { normal, header, subheader, status };

@@ -93,14 +93,17 @@ Control control_for(WidgetId id)
         return Control::properties_check;
     case WidgetId::test_page_button:
         return Control::test_page_button;
+    case WidgetId::preferences_button:
+        return Control::preferences_button;
     case WidgetId::properties_button:
         return Control::properties_button;
     }
     throw std::invalid_argument("Unknown widget");
 }
 
-constexpr Control PUSH_BUTTONS[] = {Control::install_button, Control::bundle_button,   Control::log_button,
-                                   Control::close_button,   Control::test_page_button, Control::properties_button};
+constexpr Control PUSH_BUTTONS[] = {Control::install_button,   Control::bundle_button,      Control::log_button,
+                                   Control::close_button,     Control::test_page_button,   Control::preferences_button,
+                                   Control::properties_button};
 
 bool is_push_button(Control control)
 {
@@ -308,6 +311,9 @@ void Win32MainWindow::on_command(int id, int code)
         break;
     case Control::test_page_button:
         events_->on_test_page_clicked();
+        break;
+    case Control::preferences_button:
+        events_->on_preferences_clicked();
         break;
     case Control::properties_button:
         events_->on_properties_clicked();

@@ -30,7 +30,11 @@ TEST(AppStartup, ConstructorSetsUpTheWindowTheFoldersAndTheFirstStatus)
     EXPECT_EQ(s.support_dir, s.app_dir / "SupportFiles");
     EXPECT_TRUE(fs::is_directory(s.support_dir));
     EXPECT_EQ(s.log_file_path.parent_path(), s.app_dir / "Logs");
-    EXPECT_EQ(s.temp_dir.parent_path(), f.temp_root());
+    // In the protected application folder, not in the user's TEMP; the process's temporary folder,
+    // which children get as TEMP and TMP, is inside it while the run lasts.
+    EXPECT_EQ(s.temp_dir.parent_path(), s.app_dir / "Temp");
+    EXPECT_EQ(platform::system_temp_dir(), s.temp_dir / "tmp");
+    EXPECT_TRUE(fs::is_directory(s.temp_dir / "tmp"));
     EXPECT_TRUE(text::path_utf8(s.temp_dir.filename()).starts_with("qel_printer_installer_"));
     EXPECT_TRUE(fs::is_directory(s.temp_dir));
     EXPECT_EQ(s.last_install_summary, "No installation has been run yet.");
@@ -366,6 +370,7 @@ TEST(AppClose, WhenIdleCloseOrEscRemovesTheTempFolderLogsItLastAndDestroysTheWin
 
         EXPECT_TRUE(f.view.destroyed);
         EXPECT_FALSE(fs::exists(temp_dir));
+        EXPECT_EQ(platform::system_temp_dir(), f.temp_root()) << "the process's own temporary folder is back";
         EXPECT_EQ(f.log_lines().back(), "INFO: Cleaned up temp dir: " + text::path_utf8(temp_dir));
         EXPECT_EQ(std::count_if(f.view.boxes.begin(), f.view.boxes.end(),
                                 [](const Box& b) { return b.kind == BoxKind::warning; }),

@@ -1,5 +1,6 @@
 // What the operator can do once a printer is installed: set it as the default with the
-// installation, open its properties when done, print a test page or open its properties later.
+// installation, open its properties when done, print a test page or open its printing preferences
+// or its properties later.
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
@@ -26,6 +27,7 @@ void install(AppFixture& f)
 bool actions_enabled(const AppFixture& f)
 {
     const bool test_page = f.view.is_enabled(WidgetId::test_page_button);
+    EXPECT_EQ(test_page, f.view.is_enabled(WidgetId::preferences_button));
     EXPECT_EQ(test_page, f.view.is_enabled(WidgetId::properties_button));
     return test_page;
 }
@@ -74,6 +76,14 @@ TEST(AppPrinterActions, EachActionShowsItsStatusAndAFailureItsErrorBox)
          "Test page sent to " + printer + ".", std::nullopt, "Print test page on " + printer + ": done"},
         {PrinterAction::properties, std::nullopt, "Showing the properties of " + printer + "...",
          "Closed the properties of " + printer + ".", std::nullopt, "Printer properties of " + printer + ": done"},
+        {PrinterAction::preferences, std::nullopt, "Showing the printing preferences of " + printer + "...",
+         "Closed the printing preferences of " + printer + ".", std::nullopt,
+         "Printing preferences of " + printer + ": done"},
+        {PrinterAction::preferences, "Operation could not be completed (error 0x00000709).",
+         "Showing the printing preferences of " + printer + "...", "Failed. See log: {log}",
+         "Could not open the printing preferences of " + printer +
+             ":\nOperation could not be completed (error 0x00000709).",
+         "Printing preferences of " + printer + ": failed: Operation could not be completed (error 0x00000709)."},
         {PrinterAction::test_page, "Operation could not be completed (error 0x00000709).",
          "Printing a test page on " + printer + "...", "Failed. See log: {log}",
          "Could not print a test page on " + printer + ":\nOperation could not be completed (error 0x00000709).",
@@ -88,11 +98,13 @@ TEST(AppPrinterActions, EachActionShowsItsStatusAndAFailureItsErrorBox)
         const std::size_t statuses = f.view.status_texts.size();
         const std::size_t boxes = f.view.boxes.size();
 
-        if (c.action == PrinterAction::test_page) {
-            f.view.events->on_test_page_clicked();
-        } else {
-            f.view.events->on_properties_clicked();
+        switch (c.action) {
+        case PrinterAction::test_page: f.view.events->on_test_page_clicked(); break;
+        case PrinterAction::preferences: f.view.events->on_preferences_clicked(); break;
+        case PrinterAction::properties: f.view.events->on_properties_clicked(); break;
         }
+        ASSERT_FALSE(f.printer_actions.empty());
+        EXPECT_EQ(f.printer_actions.back(), std::make_pair(c.action, std::string(PRINTER)));
         f.finish_workers();
 
         std::string ended = c.ended;

@@ -28,26 +28,31 @@ std::vector<std::string> child(std::initializer_list<std::string> steps)
     return args;
 }
 
-// Windows PowerShell looks in the user's own module folder first; on Windows a child only ever sees
-// the system's. Off Windows (tests only) the environment passes unchanged.
-TEST(ProcessRunner, ChildrenGetTheSystemModulePathAndTheRestOfTheEnvironment)
+// Windows PowerShell looks in the user's own module folder first, and a profiler named in the
+// user's environment is loaded into it; on Windows a child only ever sees the system's modules and
+// none of the user's other variables. Off Windows (tests only) the environment passes unchanged.
+TEST(ProcessRunner, ChildrenGetTheSystemModulePathAndNoneOfTheUsersVariables)
 {
     const std::string user_modules = "C:\\Users\\tech\\Documents\\WindowsPowerShell\\Modules";
     const testing_support::EnvironmentOverride module_path("PSModulePath", user_modules);
+    const testing_support::EnvironmentOverride profiling("COR_ENABLE_PROFILING", "1");
+    const testing_support::EnvironmentOverride profiler("COR_PROFILER_PATH", "C:\\Users\\tech\\p.dll");
     const testing_support::EnvironmentOverride other("QEL_CHILD_PROBE", "kept as it is");
 
-    const commands::CommandResult result =
-        commands::run_process(child({"env", "PSModulePath", "env", "QEL_CHILD_PROBE"}));
+    const commands::CommandResult result = commands::run_process(
+        child({"env", "PSModulePath", "env", "COR_ENABLE_PROFILING", "env", "COR_PROFILER_PATH", "env", "QEL_CHILD_PROBE"}));
 
     const std::size_t line_end = result.stdout_text.find('\n');
     ASSERT_NE(line_end, std::string::npos) << result.stdout_text;
     const std::string seen = result.stdout_text.substr(0, line_end);
-    EXPECT_EQ(result.stdout_text.substr(line_end + 1), "kept as it is\n");
+    const std::string rest = result.stdout_text.substr(line_end + 1);
     if (platform::is_windows()) {
         const std::string system_root = platform::get_env("SystemRoot").value_or("C:\\Windows");
         EXPECT_EQ(text::ascii_lower(seen), text::ascii_lower(system_root + "\\System32\\WindowsPowerShell\\v1.0\\Modules"));
+        EXPECT_EQ(rest, "(unset)\n(unset)\n(unset)\n");
     } else {
         EXPECT_EQ(seen, user_modules);
+        EXPECT_EQ(rest, "1\nC:\\Users\\tech\\p.dll\nkept as it is\n");
     }
 }
 

@@ -123,10 +123,13 @@ def check_log(args):
     if args.last_starts is not None and not last.startswith(args.last_starts):
         raise CheckFailed(f"the log's last line is {last_level}: {shown(last)}, expected {shown(args.last_starts)}...")
     if args.temp_dir_gone:
-        match = re.match(r"^Cleaned up temp dir: C:\\(.+)$", last)
+        # The run folder lies in the application folder, which the runs put into their state
+        # folder: on Wine's Z:, the Unix root; C: is the prefix's drive_c.
+        match = re.match(r"^Cleaned up temp dir: ([CZ]):\\(.+)$", last)
         if not match:
-            raise CheckFailed(f"the log's last line names no temporary folder on C:: {shown(last)}")
-        folder = pathlib.Path(args.temp_dir_gone, *match.group(1).split("\\"))
+            raise CheckFailed(f"the log's last line names no temporary folder on C: or Z:: {shown(last)}")
+        root = args.temp_dir_gone if match.group(1) == "C" else "/"
+        folder = pathlib.Path(root, *match.group(2).split("\\"))
         if folder.exists():
             raise CheckFailed(f"the temporary folder {folder} is still there")
 

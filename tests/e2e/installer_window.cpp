@@ -16,7 +16,7 @@ using platform::win32::from_wide;
 using platform::win32::to_wide;
 
 // The window's own numbering: 1000 plus the control's place in its list.
-constexpr std::array<std::pair<std::string_view, int>, 17> CONTROLS{{
+constexpr std::array<std::pair<std::string_view, int>, 18> CONTROLS{{
     {"name", 1002},
     {"ip", 1003},
     {"lpr", 1004},
@@ -34,6 +34,7 @@ constexpr std::array<std::pair<std::string_view, int>, 17> CONTROLS{{
     {"open-properties", 1016},
     {"test-page", 1017},
     {"properties", 1018},
+    {"preferences", 1019},
 }};
 
 // A window that does not answer within this time is hung; the driver then fails instead of waiting

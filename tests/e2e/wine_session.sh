@@ -11,7 +11,8 @@
 #                                session's server; "desktop" leaves the window to the desktop's
 #                                window manager; a DPI sets Wine's scaling (LogPixels) for the
 #                                session, and ws_end puts the earlier value back
-#   ws_new_state DIR             a fresh print system and ProgramData folder under DIR (ws_log_file)
+#   ws_new_state DIR             a fresh print system, ProgramData and LOCALAPPDATA folders under DIR
+#                                (ws_log_file: the log, under LOCALAPPDATA since Wine's owners are refused)
 #   ws_start_app OUTPUT_PREFIX   starts the exe in the background (ws_app_pid, ws_app_started)
 #   ws_wait_visible SECONDS      waits until X shows the window (ws_visible_after: seconds since start)
 #   ws_wait_app SECONDS          waits for the exe to end (ws_app_status: its exit status)
@@ -162,8 +163,14 @@ ws_prepare_prefix() {
     ws_log "cannot put printsim into $system32"
     return 1
   fi
-  # Without this Wine's built-in stubs of these two answer instead of printsim.
+  # Without this Wine's built-in stubs of these two answer instead of printsim. The installer
+  # passes no WINE variable to the tools it starts, so the load order is in the registry as well.
   export WINEDLLOVERRIDES="powershell.exe,rundll32.exe=n"
+  local tool
+  for tool in powershell.exe rundll32.exe; do
+    ws_reg add 'HKCU\Software\Wine\DllOverrides' /v "$tool" /t REG_SZ /d native /f >/dev/null ||
+      { ws_log "cannot set Wine's load order of $tool"; return 1; }
+  done
 }
 
 ws_printsim() { timeout 60 "$ws_wine_dir/wine64" "$ws_printsim_bin/printsim.exe" "$@"; }
@@ -177,6 +184,17 @@ ws_set_programdata() {
   ws_reg add "$ws_profile_list" /v ProgramData /t REG_EXPAND_SZ /d "$1" /f >/dev/null
 }
 
+# Wine makes the account itself the owner of every file, and the installer accepts only
+# Administrators, SYSTEM and TrustedInstaller as owners of the machine-wide folder: under Wine it
+# passes ProgramData over (with a WARNING) for LOCALAPPDATA. That comes from the registry as well,
+# so it is pointed into the state folder too (and put back by ws_end).
+ws_volatile_environment='HKCU\Volatile Environment'
+ws_local_app_data_before=
+
+ws_set_local_app_data() {
+  ws_reg add "$ws_volatile_environment" /v LOCALAPPDATA /t REG_SZ /d "$1" /f >/dev/null
+}
+
 ws_new_state() {
   ws_state_dir=$1
   rm -rf "$ws_state_dir"
@@ -185,8 +203,23 @@ ws_new_state() {
   PRINTSIM_DIR=$(ws_winpath "$ws_state_dir/printsim")
   ws_programdata=$(ws_winpath "$ws_state_dir/programdata")
   ws_printsim init "$PRINTSIM_DIR" >/dev/null || { ws_log "printsim init failed"; return 1; }
+  # The installer passes PRINTSIM_DIR to no tool: each copy reads the folder from this file.
+  local system32=$WINEPREFIX/drive_c/windows/system32
+  printf '%s\r\n' "$PRINTSIM_DIR" >"$system32/printsim_dir.txt" &&
+    cp "$system32/printsim_dir.txt" "$system32/WindowsPowerShell/v1.0/printsim_dir.txt" ||
+    { ws_log "cannot name the state folder beside printsim"; return 1; }
   ws_set_programdata "$ws_programdata" || { ws_log "cannot point ProgramData at $ws_programdata"; return 1; }
-  ws_log_dir=$ws_state_dir/programdata/QEL/PrinterInstaller/Logs
+  if [ -z "$ws_local_app_data_before" ]; then
+    ws_local_app_data_before=$(ws_reg query "$ws_volatile_environment" /v LOCALAPPDATA |
+      tr -d '\r' | awk '$1 == "LOCALAPPDATA" { $1 = ""; $2 = ""; sub(/^ +/, ""); print }')
+  fi
+  # Inside the prefix, emptied for each state.
+  rm -rf "$WINEPREFIX/drive_c/qel_e2e_state"
+  mkdir -p "$WINEPREFIX/drive_c/qel_e2e_state/localappdata"
+  ws_local_app_data='C:\qel_e2e_state\localappdata'
+  ws_set_local_app_data "$ws_local_app_data" ||
+    { ws_log "cannot point LOCALAPPDATA at $ws_local_app_data"; return 1; }
+  ws_log_dir=$WINEPREFIX/drive_c/qel_e2e_state/localappdata/QEL/PrinterInstaller/Logs
 }
 
 # The one log file of the run in the state folder, as a Unix path (empty when there is none yet).
@@ -199,7 +232,7 @@ ws_log_file() {
 ws_log_file_windows() {
   local f
   f=$(ws_log_file) || return 1
-  printf '%s\\QEL\\PrinterInstaller\\Logs\\%s' "$ws_programdata" "$(basename "$f")"
+  printf '%s\\QEL\\PrinterInstaller\\Logs\\%s' "$ws_local_app_data" "$(basename "$f")"
 }
 
 ws_start_app() {
@@ -274,6 +307,7 @@ ws_end() {
   ws_stop_app
   if [ -n "$ws_server_started" ]; then
     ws_set_programdata 'C:\ProgramData' || true
+    [ -n "$ws_local_app_data_before" ] && { ws_set_local_app_data "$ws_local_app_data_before" || true; }
     ws_restore_dpi || true
     "$ws_wine_dir/wineserver" -k 2>/dev/null || true
     ws_server_started=

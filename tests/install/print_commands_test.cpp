@@ -238,18 +238,35 @@ TEST(PrintCommands, PrintUiRefusalIsSilentAndCaughtByTheReadBack)
     EXPECT_EQ(journal[0].command, "printui-xs");
 }
 
-// The properties dialog waits as long as its caller says; past that the runner ends it.
-TEST(PrintCommands, PropertiesDialogTakesTheCallersTimeOut)
+// The printer's properties are PrintUI's /p, the printing preferences its /e; each dialog is sent
+// without /q and waits as long as its caller says, past which the runner ends it.
+TEST(PrintCommands, EachDialogOpensWhatItsNameSaysAndTakesTheCallersTimeOut)
 {
-    const SimulatedPrintSystem sim;
-    sim.state().add_printer({.name = "P", .driver = "Mono", .port = "10.0.0.7"});
-    sim.state().add_fault(printsim::hang_fault("printui-e", 30));
-    try {
-        install::open_printer_properties("P", 1);
-        ADD_FAILURE() << "no time-out";
-    } catch (const commands::CommandTimeoutError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Command timed out after 1 seconds: rundll32.exe printui.dll,PrintUIEntry /e /n P");
+    struct Case {
+        void (*open)(std::string_view, int);
+        std::string command;
+        std::string flag;
+    };
+    const Case cases[] = {
+        {install::open_printer_properties, "printui-p", "/p"},
+        {install::open_printing_preferences, "printui-e", "/e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        const SimulatedPrintSystem sim;
+        sim.state().add_printer({.name = "P", .driver = "Mono", .port = "10.0.0.7"});
+        c.open("P", 5);
+        EXPECT_EQ(described_journal(sim.state()),
+                  std::vector<std::string>{"rundll32: printui.dll,PrintUIEntry|" + c.flag + "|/n|P"});
+
+        sim.state().add_fault(printsim::hang_fault(c.command, 30));
+        try {
+            c.open("P", 1);
+            ADD_FAILURE() << "no time-out";
+        } catch (const commands::CommandTimeoutError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Command timed out after 1 seconds: rundll32.exe printui.dll,PrintUIEntry " + c.flag + " /n P");
+        }
     }
 }
 

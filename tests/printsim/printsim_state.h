@@ -89,9 +89,10 @@ inline const std::vector<std::string>& fault_commands()
         "Get-PrinterPort",  "Get-PrinterDriver",      "Get-Printer",          "Get-Printer-Details", "Add-PrinterPort",
         "Add-PrinterDriver", "Add-Printer",           "Restart",              "Get-Service-List",
         "Get-Printer-List", "Get-PrinterDriver-List", "Get-PrinterPort-List", "pnputil",
-        "printui-ia",       "printui-xs",             "printui-e",            "printui-y",
-        "Win32_Printer",    "PrintTestPage",          "Print-Readiness",      "reg",
-        "Remove-Printer",   "Remove-PrinterPort",     "Remove-PrinterDriver", "Set-Printer"};
+        "printui-ia",       "printui-xs",             "printui-e",            "printui-p",
+        "printui-y",        "Win32_Printer",          "PrintTestPage",        "Print-Readiness",
+        "reg",              "Remove-Printer",         "Remove-PrinterPort",   "Remove-PrinterDriver",
+        "Set-Printer"};
     return names;
 }
 

@@ -334,7 +334,8 @@ TEST(Printsim, PrintUiFailsSilentlyAndWin32PrinterReportsTheEffects)
     EXPECT_EQ(powershell(property_script("Back*", "RawOnly")).returncode, 1);
 
     for (const CommandResult& silent :
-         {set_default("Nobody"), tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/e", "/n", "Nobody"})}) {
+         {set_default("Nobody"), tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/e", "/n", "Nobody"}),
+          tool({"rundll32.exe", "printui.dll,PrintUIEntry", "/p", "/n", "Nobody"})}) {
         EXPECT_EQ(silent.returncode, 0);
         EXPECT_EQ(silent.stdout_text + silent.stderr_text, "");
     }
@@ -346,12 +347,13 @@ TEST(Printsim, PrintUiFailsSilentlyAndWin32PrinterReportsTheEffects)
     EXPECT_EQ(sim.state().commands(),
               (std::vector<std::string>{"Win32_Printer", "Win32_Printer", "printui-y", "Win32_Printer",
                                         "Win32_Printer", "Win32_Printer", "printui-xs", "Win32_Printer",
-                                        "Win32_Printer", "printui-y", "printui-e", "Win32_Printer"}));
+                                        "Win32_Printer", "printui-y", "printui-e", "printui-p", "Win32_Printer"}));
 
     // /q belongs to every action but the dialog the operator asked to see.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"rundll32.exe", "printui.dll,PrintUIEntry", "/y", "/n", "Front Desk"},
              {"rundll32.exe", "printui.dll,PrintUIEntry", "/q", "/e", "/n", "Front Desk"},
+             {"rundll32.exe", "printui.dll,PrintUIEntry", "/q", "/p", "/n", "Front Desk"},
              {"rundll32.exe", "printui.dll,PrintUIEntry", "/Xs", "/n", "Front Desk", "attributes", "+RawOnly"},
              {"rundll32.exe", "printui.dll,PrintUIEntry", "/q", "/k", "/n", "Front Desk"},
          }) {

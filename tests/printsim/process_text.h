@@ -16,6 +16,9 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 std::optional<std::string> environment_variable(const std::string& name);
 
+// The folder of the running program, as UTF-8.
+std::string program_folder();
+
 // Bytes written exactly as given after the conversion: no line ends are translated.
 void write_stdout(std::string_view utf8);
 void write_stderr(std::string_view utf8);

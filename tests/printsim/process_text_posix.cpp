@@ -1,11 +1,18 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "process_text.h"
 
 namespace printsim {
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+std::string program_folder()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+}
 
 std::optional<std::string> environment_variable(const std::string& name)
 {

@@ -64,6 +64,15 @@ std::vector<std::string> utf8_arguments(int, char**)
     return out;
 }
 
+std::string program_folder()
+{
+    std::wstring path(32768, L'\0');
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return utf8_of(path.substr(0, slash == std::wstring::npos ? 0 : slash).c_str());
+}
+
 std::optional<std::string> environment_variable(const std::string& name)
 {
     const std::wstring wide_name = wide_of(name);

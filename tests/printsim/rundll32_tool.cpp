@@ -1,6 +1,7 @@
 // rundll32.exe printui.dll,PrintUIEntry: driver installation from an INF (/ia), printer attributes
-// (/Xs), the properties dialog (/e) and the default printer (/y), in exactly the argument vectors
-// the installer uses: /q (no message box) right after the entry point for all but the dialog.
+// (/Xs), the printing-preferences dialog (/e), the printer's properties dialog (/p) and the default
+// printer (/y), in exactly the argument vectors the installer uses: /q (no message box) right after
+// the entry point for all but the dialogs.
 //
 // As on Windows, the exit code says nothing: PrintUIEntry returns nothing to rundll32, so a failed
 // action exits 0, writes nothing and changes nothing (with /q; without it Windows would show a
@@ -84,7 +85,8 @@ Outcome set_raw_only(State& state, const std::string& printer)
     return {};
 }
 
-Outcome open_properties(State& state, const std::string& printer)
+// Both dialogs only show what is there; closing them changes nothing the installer reads.
+Outcome open_dialog(State& state, const std::string& printer)
 {
     if (visible_printer(state, printer) == nullptr) return missing_printer();
     return {};
@@ -108,7 +110,8 @@ struct PrinterAction {
     Outcome (*effect)(State&, const std::string&);
 };
 constexpr PrinterAction PRINTER_ACTIONS[] = {
-    {"/e", "printui-e", false, open_properties},
+    {"/e", "printui-e", false, open_dialog},
+    {"/p", "printui-p", false, open_dialog},
     {"/y", "printui-y", true, set_default},
 };
 
@@ -146,7 +149,7 @@ int run_rundll32_tool(const std::vector<std::string>& args)
         return refuse_command_line(folder, "rundll32", args,
                                    "rundll32.exe accepts only the installer's printui.dll,PrintUIEntry commands "
                                    "(/q /ia /m M /h A /v \"Type 3 - User Mode\" /f INF; /q /Xs /n P attributes "
-                                   "+RawOnly; /e /n P; /q /y /n P)");
+                                   "+RawOnly; /e /n P; /p /n P; /q /y /n P)");
     }
     record_command(folder, "rundll32", call.name, args);
     // A failed action (its own or a fault's) changed nothing; what it would have said is lost.

@@ -1,5 +1,6 @@
 #include "tool_context.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include "process_text.h"
@@ -7,9 +8,27 @@
 
 namespace printsim {
 
+namespace {
+
+// The installer starts its tools (on Windows) with none of the variables it was given, so the
+// end-to-end runs of the real program name the state folder in this file beside each copy instead.
+constexpr const char* STATE_FOLDER_FILE = "printsim_dir.txt";
+
+std::optional<std::string> state_folder_from_file()
+{
+    std::ifstream file(text::utf8_path(program_folder()) / STATE_FOLDER_FILE, std::ios::binary);
+    std::string line;
+    if (!file || !std::getline(file, line)) return std::nullopt;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+}  // namespace
+
 StateFolder state_folder_from_environment()
 {
-    const std::optional<std::string> dir = environment_variable("PRINTSIM_DIR");
+    std::optional<std::string> dir = environment_variable("PRINTSIM_DIR");
+    if (!dir || dir->empty()) dir = state_folder_from_file();
     if (!dir || dir->empty()) {
         throw std::runtime_error("PRINTSIM_DIR is not set; it must name the state folder of the simulated print "
                                  "system (make one with: printsim init DIR)");

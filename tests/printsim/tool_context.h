@@ -9,8 +9,8 @@
 
 namespace printsim {
 
-// The folder named by PRINTSIM_DIR; throws with a clear message when the variable is missing or
-// names no folder.
+// The folder named by PRINTSIM_DIR, else by printsim_dir.txt beside the program; throws with a
+// clear message when neither names one or it names no folder.
 StateFolder state_folder_from_environment();
 
 void record_command(const StateFolder& folder, const std::string& tool, const std::string& command,

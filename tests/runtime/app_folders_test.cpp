@@ -135,3 +135,44 @@ TEST(AppFolders, MachineWideFolderGetsItsSubfoldersAndTheLogRefusesALink)
 }
 
 }  // namespace
+
+namespace {
+
+// Each run writes a file of its own, never one found in the log folder: a second run within the
+// same second, or a file someone put at the name, gets the next free name.
+TEST(AppFolders, EveryRunLogIsANewFileWithTheNextNameOnACollision)
+{
+    const ScratchFolder base;
+    const runtime::BaseFolders bases{std::nullopt, text::path_utf8(base.path()), platform::system_temp_dir()};
+    const fs::path logs = base.path() / "QEL" / "PrinterInstaller" / "Logs";
+    fs::create_directories(logs);
+    const std::string stem = "install_" + runtime::file_name_timestamp(std::chrono::system_clock::now());
+    testing_support::write_file(logs / (stem + ".log"), "planted\n");
+    testing_support::write_file(logs / (stem + "_3.log"), "planted\n");
+
+    fs::path first;
+    fs::path second;
+    {
+        const runtime::LogSetup setup = runtime::setup_logging(bases);
+        first = setup.log_file_path;
+        runtime::close_run_log();
+    }
+    {
+        const runtime::LogSetup setup = runtime::setup_logging(bases);
+        second = setup.log_file_path;
+        runtime::close_run_log();
+    }
+    // The clock may have moved on to the next second between the two: then the names start over.
+    if (text::path_utf8(first.filename()).starts_with(stem)) {
+        EXPECT_EQ(first, logs / (stem + "_2.log"));
+        if (text::path_utf8(second.filename()).starts_with(stem)) {
+            EXPECT_EQ(second, logs / (stem + "_4.log"));
+        }
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(testing_support::read_file(logs / (stem + ".log")), "planted\n");
+    EXPECT_EQ(testing_support::read_file(logs / (stem + "_3.log")), "planted\n");
+    EXPECT_TRUE(testing_support::read_file(first).find("INFO: Installer started") != std::string::npos);
+}
+
+}  // namespace

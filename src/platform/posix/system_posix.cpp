@@ -146,6 +146,32 @@ HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept
 
 void HeldFolder::release() noexcept { handle_ = nullptr; }
 
+namespace {
+
+// By path (POSIX runs are the tests'): a link is removed as itself, never entered.
+bool remove_posix_tree(const fs::path& path)
+{
+    bool all_gone = true;
+    if (entry_kind(path) == EntryKind::folder) {
+        std::error_code ignored;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (const fs::path& child : folder_entries(path)) all_gone = remove_posix_tree(child) && all_gone;
+    }
+    return remove_entry(path) && all_gone;
+}
+
+}  // namespace
+
+bool HeldFolder::remove_tree() noexcept
+{
+    release();
+    try {
+        return remove_posix_tree(path_);
+    } catch (...) {
+        return false;
+    }
+}
+
 HeldFolder create_private_directory(const fs::path& path)
 {
     if (::mkdir(path.c_str(), 0700) != 0) {
@@ -178,9 +204,14 @@ std::optional<std::string> folder_refusal(const fs::path& path, bool check_owner
     return std::nullopt;
 }
 
-AppendFile::AppendFile(const fs::path& path)
-    : handle_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
+AppendFile::AppendFile(const fs::path& path, Mode mode)
+    : handle_(::open(path.c_str(),
+                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mode == Mode::create_new ? O_EXCL : 0),
+                     0644))
 {
+    if (handle_ < 0 && mode == Mode::create_new && errno == EEXIST) {
+        throw fs::filesystem_error("Cannot create log file", path, std::make_error_code(std::errc::file_exists));
+    }
     if (handle_ < 0) {
         throw std::runtime_error("Cannot open log file: " + text::path_utf8(path) + ": " + std::strerror(errno));
     }

@@ -3,62 +3,89 @@
 #include <windows.h>
 
 #include <memory>
-#include <vector>
 
+#include "platform/platform.h"
 #include "platform/win32/program_path.h"
 #include "platform/win32/win32_error.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
 
+namespace fs = std::filesystem;
+
 namespace {
-
-std::wstring_view name_of(std::wstring_view entry)
-{
-    // Entries such as "=C:=C:\dir" keep a drive's current folder; their name starts with the '='.
-    const std::size_t equals = entry.find(L'=', 1);
-    return entry.substr(0, equals == std::wstring_view::npos ? entry.size() : equals);
-}
-
-// The order CreateProcess documents for the block: case-blind, by code unit, without locale.
-int compare_names(std::wstring_view a, std::wstring_view b)
-{
-    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) -
-           CSTR_EQUAL;
-}
 
 struct EnvironmentStrings {
     void operator()(wchar_t* block) const { ::FreeEnvironmentStringsW(block); }
 };
 
+fs::path windows_directory()
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const UINT length = ::GetSystemWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (length == 0) throw_last_error("GetSystemWindowsDirectoryW");
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return fs::path(buffer);
+        }
+        buffer.resize(length);
+    }
+}
+
 }  // namespace
 
-std::wstring with_variable(std::wstring_view block, std::wstring_view name, std::wstring_view value)
+std::vector<EnvironmentVariable> parse_environment_block(std::wstring_view block)
 {
-    std::vector<std::wstring_view> entries;
+    std::vector<EnvironmentVariable> variables;
     for (std::size_t at = 0; at < block.size() && block[at] != L'\0';) {
-        const std::size_t end = block.find(L'\0', at);
-        const std::wstring_view entry = block.substr(at, (end == std::wstring_view::npos ? block.size() : end) - at);
-        if (compare_names(name_of(entry), name) != 0) entries.push_back(entry);
-        at += entry.size() + 1;
-    }
-    const std::wstring added = std::wstring(name) + L'=' + std::wstring(value);
-    std::wstring out;
-    bool placed = false;
-    for (const std::wstring_view entry : entries) {
-        if (!placed && entry.front() != L'=' && compare_names(name_of(entry), name) > 0) {
-            out += added;
-            out += L'\0';
-            placed = true;
+        const std::size_t end = std::min(block.find(L'\0', at), block.size());
+        const std::wstring_view entry = block.substr(at, end - at);
+        at = end + 1;
+        // Entries such as "=C:=C:\dir" keep a drive's current folder: no variable, left out.
+        const std::size_t equals = entry.find(L'=');
+        if (equals == 0 || equals == std::wstring_view::npos) continue;
+        try {
+            variables.push_back({from_wide(entry.substr(0, equals)), from_wide(entry.substr(equals + 1))});
+        } catch (const std::exception&) {
+            // Not valid UTF-16: no variable a child is given.
         }
-        out += entry;
-        out += L'\0';
     }
-    if (!placed) {
-        out += added;
-        out += L'\0';
+    return variables;
+}
+
+std::wstring environment_block(std::span<const EnvironmentVariable> variables)
+{
+    std::wstring block;
+    for (const EnvironmentVariable& variable : variables) {
+        block += to_wide(variable.name);
+        block += L'=';
+        block += to_wide(variable.value);
+        block += L'\0';
     }
-    out += L'\0';
-    return out;
+    if (block.empty()) block += L'\0';
+    block += L'\0';
+    return block;
+}
+
+std::vector<EnvironmentVariable> pinned_child_variables()
+{
+    const std::string windows = from_wide(windows_directory().native());
+    const std::string system = from_wide(system_directory().native());
+    const std::string temp = from_wide(platform::system_temp_dir().native());
+    std::vector<EnvironmentVariable> pinned{
+        {"SystemRoot", windows},
+        {"windir", windows},
+        {"ComSpec", system + "\\cmd.exe"},
+        {"PATH", system + ";" + windows + ";" + system + "\\Wbem;" + from_wide(powershell_directory().native())},
+        {"PSModulePath", from_wide(system_modules_directory().native())},
+        {"TEMP", temp},
+        {"TMP", temp},
+    };
+    if (const std::optional<fs::path> program_data = platform::program_data_dir()) {
+        pinned.push_back({"ProgramData", from_wide(program_data->native())});
+    }
+    return pinned;
 }
 
 std::wstring child_environment_block()
@@ -67,8 +94,9 @@ std::wstring child_environment_block()
     if (!current) throw_last_error("GetEnvironmentStringsW");
     std::size_t length = 0;
     while (current.get()[length] != L'\0' || current.get()[length + 1] != L'\0') ++length;
-    const std::wstring_view block(current.get(), length + 2);
-    return with_variable(block, L"PSModulePath", system_modules_directory().native());
+    const std::vector<EnvironmentVariable> parent = parse_environment_block(std::wstring_view(current.get(), length + 1));
+    const std::vector<EnvironmentVariable> pinned = pinned_child_variables();
+    return environment_block(child_environment(parent, pinned, inherited_test_variables()));
 }
 
 }  // namespace platform::win32

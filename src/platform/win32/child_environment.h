@@ -1,18 +1,32 @@
 #pragma once
-// The environment a child starts with. The installer runs elevated but with the variables of the
-// user who started it, so a variable that decides what code a child loads is pinned here.
+// The environment block a child starts with (platform/child_environment.h says what it holds).
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/child_environment.h"
 
 namespace platform::win32 {
 
-// `block` (entries "NAME=value", each ending in a NUL, the block ending in one more) with the
-// variable `name` set to `value`: an existing entry of that name in any letter case is replaced,
-// else the entry is inserted where the block's case-blind order puts it. Returns the new block.
-std::wstring with_variable(std::wstring_view block, std::wstring_view name, std::wstring_view value);
+// The entries of an environment block ("NAME=value", each ending in a NUL, the block in one more);
+// an entry that is no valid UTF-16 is left out.
+std::vector<EnvironmentVariable> parse_environment_block(std::wstring_view block);
+// The block of the entries, in their order.
+std::wstring environment_block(std::span<const EnvironmentVariable> variables);
 
-// This process's environment with PSModulePath set to the system's modules folder only.
+// The variables a child gets pinned: SystemRoot and windir, ComSpec, a PATH of the system's own
+// folders, PSModulePath of the system's modules, ProgramData as the system names it, and TEMP and
+// TMP at this process's temporary folder (the run points it inside its protected folder).
+std::vector<EnvironmentVariable> pinned_child_variables();
+
+// Names a child takes over beyond the allowed ones. In a translation unit of its own, so that test
+// programs can link their own definition (tests/fixtures/child_environment_seam_win32.cpp), which
+// lets the simulated print system's variables through; the installer's passes none.
+std::span<const std::string_view> inherited_test_variables();
+
+// This process's environment as a child may see it.
 std::wstring child_environment_block();
 
 }  // namespace platform::win32

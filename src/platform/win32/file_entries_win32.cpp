@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/folder_listing.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_error.h"
 
 namespace platform {
@@ -17,10 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 DWORD attributes_of(const fs::path& path) { return ::GetFileAttributesW(long_path(path).c_str()); }
-
-struct FindHandle {
-    void operator()(HANDLE handle) const { ::FindClose(handle); }
-};
 
 }  // namespace
 
@@ -34,16 +32,15 @@ EntryKind entry_kind(const fs::path& path)
 
 std::vector<fs::path> folder_entries(const fs::path& folder)
 {
+    // Listed through a handle that shares delete access: a run folder is held with delete access
+    // (so that its clean-up can delete it through that handle), and an open that does not share it
+    // is refused. Wine's FindFirstFileExW opens without sharing it.
     std::vector<fs::path> entries;
-    WIN32_FIND_DATAW found{};
-    const std::wstring pattern = long_path(folder).native() + L"\\*";
-    const HANDLE raw = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (raw == INVALID_HANDLE_VALUE) return entries;
-    const std::unique_ptr<void, FindHandle> search(raw);
-    do {
-        const std::wstring_view name(found.cFileName);
-        if (name != L"." && name != L"..") entries.push_back(folder / fs::path(std::wstring(name)));
-    } while (::FindNextFileW(raw, &found));
+    const win32::UniqueHandle handle(::CreateFileW(long_path(folder).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return entries;
+    for (const std::wstring& name : win32::entry_names(handle.get())) entries.push_back(folder / fs::path(name));
     return entries;
 }
 

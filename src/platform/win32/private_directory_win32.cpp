@@ -2,7 +2,9 @@
 // system reads them; a folder that ordinary users could write to would let them swap files in
 // between. So the folder's access list is set at creation (no window with default rights), shuts
 // out what the parent would pass down, and is handed on to everything created inside; and the
-// folder is held open for its whole life, so it cannot be renamed away and replaced.
+// folder is held open for its whole life, so it cannot be renamed away and replaced. Before the
+// folder is used, the path the held handle really names is compared with the one asked for: a
+// junction or link anywhere on the way would have put it somewhere else.
 #include <windows.h>
 
 #include <sddl.h>
@@ -14,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/win32/private_folder_descriptor.h"
 #include "platform/win32/win32_error.h"
+#include "text/path_text.h"
 
 namespace platform {
 
@@ -21,9 +24,9 @@ namespace win32 {
 
 namespace {
 
-// Protected (P): nothing inherited from the parent. Full access (FA) for Administrators (BA) and
-// SYSTEM (SY), passed on to files (OI) and folders (CI) inside.
-constexpr const wchar_t* PRIVATE_FOLDER_SDDL = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+// Owned by Administrators (O:BA); protected (P): nothing inherited from the parent. Full access
+// (FA) for Administrators (BA) and SYSTEM (SY), passed on to files (OI) and folders (CI) inside.
+constexpr const wchar_t* PRIVATE_FOLDER_SDDL = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
 }  // namespace
 
@@ -48,6 +51,29 @@ namespace {
 std::wstring nt_path(const fs::path& path)
 {
     return L"\\??\\" + long_path(path).native().substr(4);
+}
+
+// The full path of what the handle names, every link and junction resolved, in the \\?\ form
+// long_path gives ("\\?\C:\dir", "\\?\UNC\server\share\dir").
+std::wstring final_path(HANDLE handle)
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) win32::throw_last_error("GetFinalPathNameByHandleW");
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(length);  // too small: `length` counts the terminator
+    }
+}
+
+bool same_path(std::wstring_view a, std::wstring_view b)
+{
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 }  // namespace
@@ -90,7 +116,10 @@ HeldFolder create_private_directory(const fs::path& path)
     HANDLE handle = nullptr;
     // One call creates the folder with its access list and opens it without delete sharing:
     // CreateDirectoryW and a later open would leave a moment to swap the folder in between.
-    const NTSTATUS status = ::NtCreateFile(&handle, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, &attributes,
+    // DELETE, so that the clean-up removes the folder through this handle, last.
+    const NTSTATUS status = ::NtCreateFile(&handle, DELETE | FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
+                                                        FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                           &attributes,
                                            &status_block, nullptr, FILE_ATTRIBUTE_NORMAL,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
                                            FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
@@ -99,7 +128,17 @@ HeldFolder create_private_directory(const fs::path& path)
         throw fs::filesystem_error("Cannot create folder", path,
                                    std::error_code(static_cast<int>(error), std::system_category()));
     }
-    return HeldFolder(path, handle);
+    HeldFolder held(path, handle);
+    const std::wstring intended = long_path(path).native();
+    const std::wstring reached = final_path(handle);
+    if (!same_path(reached, intended)) {
+        // Made where a link led: taken away again, and nothing is put into it.
+        held.remove_tree();
+        throw std::runtime_error("The folder " + text::path_utf8(path) + " was made at " +
+                                 text::path_utf8(fs::path(reached)) +
+                                 ": a link or junction is in its path, so it is not used.");
+    }
+    return held;
 }
 
 }  // namespace platform

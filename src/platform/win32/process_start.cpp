@@ -63,8 +63,9 @@ SuspendedProcess start_suspended(const std::filesystem::path& program, const std
     startup.StartupInfo.hStdError = handles.error;
     startup.lpAttributeList = inherited.list();
 
-    // Every child gets the modules of the system only: a module in the user's own folder that
-    // exports a print cmdlet would otherwise run with administrator rights.
+    // Every child gets an environment of allowed and pinned variables only: what the user's
+    // session put there (a module folder, a profiler DLL) would otherwise run with administrator
+    // rights.
     std::wstring environment = child_environment_block();
     // CreateProcessW may write into the command line, so it gets its own copy.
     std::wstring writable_command_line = command_line;

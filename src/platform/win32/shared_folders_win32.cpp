@@ -11,8 +11,10 @@
 
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/platform.h"
+#include "platform/win32/accepted_owner.h"
 #include "platform/win32/local_memory.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_error.h"
@@ -25,30 +27,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Protected (P): nothing inherited from ProgramData, whose list lets users add folders. Full
-// access for Administrators and SYSTEM, read for Users, passed on to files and folders inside.
-constexpr const wchar_t* SHARED_FOLDER_SDDL = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FR;;;BU)";
+// Owned by Administrators (O:BA) whatever the policy for the owner of what an administrator creates,
+// so that the owner check below passes for the program's own folders only. Protected (P): nothing
+// inherited from ProgramData, whose list lets users add folders. Full access for Administrators
+// and SYSTEM, read for Users, passed on to files and folders inside.
+constexpr const wchar_t* SHARED_FOLDER_SDDL = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FR;;;BU)";
+
+// The service account that owns the system's own files.
+constexpr const wchar_t* TRUSTED_INSTALLER_SID = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+win32::LocalMemory<void> shared_folder_descriptor()
+{
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(SHARED_FOLDER_SDDL, SDDL_REVISION_1, &raw, nullptr)) {
+        win32::throw_last_error("ConvertStringSecurityDescriptorToSecurityDescriptorW");
+    }
+    return win32::LocalMemory<void>(raw);
+}
+
+bool is_trusted_installer(PSID sid)
+{
+    PSID raw = nullptr;
+    if (!::ConvertStringSidToSidW(TRUSTED_INSTALLER_SID, &raw)) return false;
+    const win32::LocalMemory<void> trusted(raw);
+    return ::EqualSid(sid, raw) != FALSE;
+}
 
 struct TaskMemory {
     void operator()(wchar_t* p) const { ::CoTaskMemFree(p); }
 };
 
 std::string system_message(DWORD error) { return win32::error_text(error); }
-
-// One fact of this process's token: TokenOwner, the owner it gives what it creates
-// (Administrators for an elevated administrator, the user under policies that make the creator
-// the owner), or TokenUser, the account itself, which Wine makes the owner of every file.
-std::unique_ptr<BYTE[]> token_information(TOKEN_INFORMATION_CLASS which)
-{
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
-    const win32::UniqueHandle owned(token);
-    DWORD size = 0;
-    ::GetTokenInformation(token, which, nullptr, 0, &size);
-    auto buffer = std::make_unique<BYTE[]>(size);
-    if (size == 0 || !::GetTokenInformation(token, which, buffer.get(), size, &size)) return nullptr;
-    return buffer;
-}
 
 }  // namespace
 
@@ -63,11 +72,7 @@ std::optional<fs::path> program_data_dir()
 
 void create_shared_directory(const fs::path& path)
 {
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(SHARED_FOLDER_SDDL, SDDL_REVISION_1, &raw, nullptr)) {
-        win32::throw_last_error("ConvertStringSecurityDescriptorToSecurityDescriptorW");
-    }
-    const win32::LocalMemory<void> descriptor(raw);
+    const win32::LocalMemory<void> descriptor = shared_folder_descriptor();
     SECURITY_ATTRIBUTES attributes{};
     attributes.nLength = sizeof(attributes);
     attributes.lpSecurityDescriptor = descriptor.get();
@@ -82,7 +87,9 @@ void create_shared_directory(const fs::path& path)
 std::optional<std::string> folder_refusal(const fs::path& path, bool check_owner)
 {
     // The folder itself, not what a link or junction at its place points at.
-    const win32::UniqueHandle folder(::CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+    // WRITE_DAC: an accepted folder gets the protected list again through this same handle.
+    const win32::UniqueHandle folder(::CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES |
+                                                                     (check_owner ? WRITE_DAC : 0),
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                                    nullptr));
@@ -97,28 +104,42 @@ std::optional<std::string> folder_refusal(const fs::path& path, bool check_owner
     PSECURITY_DESCRIPTOR raw = nullptr;
     const DWORD error = ::GetSecurityInfo(folder.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                                           nullptr, nullptr, &raw);
-    const win32::LocalMemory<void> descriptor(raw);
+    const win32::LocalMemory<void> owner_descriptor(raw);
     if (error != ERROR_SUCCESS || owner == nullptr) return "its owner cannot be read: " + system_message(error);
-    if (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(owner, WinLocalSystemSid)) {
-        return std::nullopt;
+    // Not the elevating account: the same person, unelevated, could have made it with a list of
+    // their own choosing.
+    if (!::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) && !::IsWellKnownSid(owner, WinLocalSystemSid) &&
+        !is_trusted_installer(owner) && !win32::owner_accepted_for_tests(owner)) {
+        return std::string("it is owned by someone other than Administrators, SYSTEM or TrustedInstaller");
     }
-    const std::unique_ptr<BYTE[]> default_owner = token_information(TokenOwner);
-    if (default_owner && ::EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(default_owner.get())->Owner))
-        return std::nullopt;
-    // The elevated account itself: another account (the standard user who started the program)
-    // is still refused.
-    const std::unique_ptr<BYTE[]> user = token_information(TokenUser);
-    if (user && ::EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid)) return std::nullopt;
-    return std::string("it is owned by someone other than Administrators or SYSTEM");
+    // A folder found there keeps no list of its own: whoever made it first may have left users
+    // write access.
+    const win32::LocalMemory<void> protected_list = shared_folder_descriptor();
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!::GetSecurityDescriptorDacl(protected_list.get(), &present, &dacl, &defaulted)) {
+        return "its access list cannot be set: " + system_message(::GetLastError());
+    }
+    const DWORD set = ::SetSecurityInfo(folder.get(), SE_FILE_OBJECT,
+                                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                        nullptr, dacl, nullptr);
+    if (set != ERROR_SUCCESS) return "its access list cannot be set: " + system_message(set);
+    return std::nullopt;
 }
 
-AppendFile::AppendFile(const fs::path& path) : handle_(0)
+AppendFile::AppendFile(const fs::path& path, Mode mode) : handle_(0)
 {
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused below, instead of
-    // the file it points at.
+    // the file it points at; CREATE_NEW fails for anything at the path, a link included.
     win32::UniqueHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           mode == Mode::create_new ? CREATE_NEW : OPEN_ALWAYS,
                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file && mode == Mode::create_new &&
+        (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS)) {
+        throw fs::filesystem_error("Cannot create log file", path, std::make_error_code(std::errc::file_exists));
+    }
     if (!file) {
         throw std::runtime_error("Cannot open log file: " + text::path_utf8(path) + ": " +
                                  system_message(::GetLastError()));

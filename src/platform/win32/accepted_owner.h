@@ -1,0 +1,13 @@
+#pragma once
+// Owners of the machine-wide application folder accepted beyond Administrators, SYSTEM and
+// TrustedInstaller. In a translation unit of its own (accepted_owner_seam.cpp, which accepts none)
+// so that test programs can link their own definition: under Wine every file belongs to the
+// account itself, which the installer never accepts.
+
+#include <windows.h>
+
+namespace platform::win32 {
+
+bool owner_accepted_for_tests(PSID owner);
+
+}  // namespace platform::win32

@@ -1,0 +1,7 @@
+#include "platform/win32/accepted_owner.h"
+
+namespace platform::win32 {
+
+bool owner_accepted_for_tests(PSID) { return false; }
+
+}  // namespace platform::win32
