@@ -185,6 +185,7 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
                 console.line(text);
                 last_status = text;
             },
+        .user_situation = services.user_situation,
     };
     const install::InstallOutcome outcome = services.run_installation(job, context);
     if (!outcome.success) {
@@ -192,6 +193,8 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
         return failed_step_exit_code(last_status);
     }
     console.line(outcome.message);
+    // Already WARNINGs in the log; said once more in the form a deployment's output is searched for.
+    for (const std::string& warning : outcome.warnings) console.line("WARNING: " + warning);
     if (command.test_page) {
         // The printer is installed either way: a page that does not print is the printer's
         // business, so it is a warning, not a failed deployment.
@@ -288,6 +291,7 @@ DeployServices system_deploy_services()
         .create_support_bundle = support::create_support_bundle,
         .resource_path = runtime::resource_path,
         .write = platform::write_standard_stream,
+        .user_situation = install::read_user_situation,
     };
 }
 
