@@ -134,6 +134,7 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
     set_raw_only(job.printer_name);
     const bool templates_imported = import_registry_templates(job.printer_name, context.temp_dir, report.per_user);
     report.user_preferences_skipped = templates_imported && report.per_user.kind == PerUserTarget::Kind::nobody;
+    report.user_preferences_imported = templates_imported && !report.user_preferences_skipped;
 
     status("Refreshing spooler...");
     restart_spooler();

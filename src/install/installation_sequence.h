@@ -48,7 +48,9 @@ struct InstallReport {
     // the summary.
     PerUserTarget per_user;
     std::string per_user_description;
-    // The per-user template was there but went nowhere: nobody to give it to.
+    // The per-user template went to `per_user`'s profile, or was there but went nowhere (nobody
+    // to give it to).
+    bool user_preferences_imported = false;
     bool user_preferences_skipped = false;
 };
 

@@ -75,11 +75,13 @@ InstallOutcome run_installation(const InstallJob& job, const InstallContext& con
         } else if (job.set_as_default) {
             const std::optional<std::string> error = make_default_printer(job, context, target);
             outcome.default_printer = error ? "failed: " + *error : "done";
-            if (target.kind == PerUserTarget::Kind::desktop_user) *outcome.default_printer += " (for " + target.account.name + ")";
+            if (target.kind == PerUserTarget::Kind::desktop_user) {
+                *outcome.default_printer += " (for " + target.account.name + ")";
+            }
             if (error) notes.push_back("The printer could not be set as the default printer: " + *error);
         }
         notes.insert(notes.end(), outcome.warnings.begin(), outcome.warnings.end());
-        if (target.kind == PerUserTarget::Kind::desktop_user) {
+        if (target.kind == PerUserTarget::Kind::desktop_user && (report.user_preferences_imported || job.set_as_default)) {
             notes.push_back("Per-user settings went to " + target.account.name + ", the user signed in at the desktop.");
         }
         outcome.message = "Printer '" + job.printer_name + "' installed successfully.\n\n" + text::join_lines(notes);
