@@ -192,8 +192,16 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
         console.error(outcome.message);
         return failed_step_exit_code(last_status);
     }
-    console.line(outcome.message);
-    // Already WARNINGs in the log; said once more in the form a deployment's output is searched for.
+    // The per-user steps that reached nobody are WARNINGs in the log; here they are said once, in
+    // the form a deployment's output is searched for, instead of among the message's notes.
+    std::string message = outcome.message;
+    for (const std::string& warning : outcome.warnings) {
+        if (const std::size_t at = message.find(warning); at != std::string::npos) {
+            const std::size_t end = at + warning.size();
+            message.erase(at, end < message.size() && message[end] == '\n' ? warning.size() + 1 : warning.size());
+        }
+    }
+    console.line(message);
     for (const std::string& warning : outcome.warnings) console.line("WARNING: " + warning);
     if (command.test_page) {
         // The printer is installed either way: a page that does not print is the printer's

@@ -230,6 +230,8 @@ TEST(DeployRunner, AsSystemThePerUserStepsGoToTheSignedInUserOrAreSkipped)
                                ".\nWARNING: The printer was not set as the default printer: " + why + ".\n"),
                   std::string::npos)
             << run.out;
+        EXPECT_EQ(run.out.find("\nThe per-user printer preferences were not applied"), std::string::npos)
+            << "said twice: " << run.out;
         EXPECT_NE(run.log().find("WARNING: The printer was not set as the default printer: " + why + "."),
                   std::string::npos);
         EXPECT_FALSE(sim.state().default_printer());
