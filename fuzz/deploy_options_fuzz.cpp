@@ -35,7 +35,7 @@ std::vector<std::string> rendered(const deploy::InstallCommand& c)
     if (c.set_default) out.push_back("--default");
     if (c.test_page) out.push_back("--test-page");
     if (c.require_answer) out.push_back("--require-answer");
-    if (c.if_exists == deploy::IfExists::keep) out.push_back("--if-exists=keep");
+    out.push_back("--if-exists=" + std::string(deploy::if_exists_text(c.if_exists)));
     return out;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the console program's option parser target compares: an install command read back must equal
+// What the console program's two parser targets compare: an install command read back must equal
 // the one first read, field for field.
 
 #include "deploy_console/deploy_options.h"

@@ -79,7 +79,17 @@ t='deploy_options_fuzz'
 os.makedirs(t, exist_ok=True)
 for i,argv in enumerate([['install','--name','Front Desk','--host=10.0.0.5','--model','Zorvane Mono 5','--default'],
                          ['install','--name=','--host','h','--model','m','--protocol','raw','--queue','q','--test-page','--require-answer'],
-                         ['install','--config','printers.toml'],['install','--name','--host','x'],
+                         ['install','--config','printers.json'],['install','--name','--host','x'],
                          ['export-support','--out','C:\\x.zip'],['models'],['check','--name','A','--host=h','--model','M'],
                          ['install','--name','n','--host','h','--model','m','--if-exists=keep'],['--help'],['--version','x'],['install','--name','a','--name','b']]):
     w(f'{t}/seed{i:02d}', '\0'.join(argv))
+t='printer_list_fuzz'
+os.makedirs(t, exist_ok=True)
+w(f'{t}/two.json', '// Floor 2\n{"printers": [\n{"name": "Front Desk", "host": "10.0.0.5", "model": "Zorvane Mono 5", "default": true},\n'
+  '/* copier */ {"name": "Back Office", "host": "printer-2", "model": "M", "protocol": "RAW", "queue": "q", "test_page": true,'
+  ' "require_answer": false, "if_exists": "update"}]}\n')
+w(f'{t}/escapes.json', '{"printers": [{"name": "Caf\\u00e9 \\"Q\\" \\t\\ud83d\\ude00", "host": "h", "model": "M"}]}')
+w(f'{t}/keep.json', '{"printers": [{"name": "A", "host": "h", "model": "M", "if_exists": "keep"}]}')
+w(f'{t}/typo.json', '{"printers": [{"name": "A", "host": "h", "modle": "M"}]}')
+w(f'{t}/duplicate.json', '{"printers": [{"name": "A", "name": "B"}]}')
+w(f'{t}/nested.json', '{"printers": [[[[[[[[1]]]]]]]]}')

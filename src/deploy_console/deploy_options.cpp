@@ -3,6 +3,7 @@
 #include <array>
 #include <set>
 #include <span>
+#include <utility>
 #include <string_view>
 
 namespace deploy {
@@ -20,10 +21,13 @@ constexpr std::array INSTALL_OPTIONS{
     OptionSpec{"--protocol", true},   OptionSpec{"--queue", true},
     OptionSpec{"--model", true},      OptionSpec{"--default", false},
     OptionSpec{"--test-page", false}, OptionSpec{"--require-answer", false},
-    OptionSpec{"--if-exists", true},
+    OptionSpec{"--if-exists", true},  OptionSpec{"--config", true},
 };
 
 constexpr std::array CHECK_OPTIONS{OptionSpec{"--name", true}, OptionSpec{"--host", true}, OptionSpec{"--model", true}};
+
+constexpr std::array REMOVE_OPTIONS{OptionSpec{"--name", true}, OptionSpec{"--remove-port", false},
+                                   OptionSpec{"--remove-driver", false}};
 
 constexpr std::array EXPORT_OPTIONS{OptionSpec{"--out", true}};
 
@@ -77,6 +81,13 @@ std::variant<Command, UsageError> parse_install(std::span<const std::string> arg
     auto parsed = parse_options("install", arguments, INSTALL_OPTIONS);
     if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
     const auto& options = std::get<std::vector<ParsedOption>>(parsed);
+    for (const ParsedOption& option : options) {
+        if (option.name != "--config") continue;
+        // The printers' values come from the file alone: a value on the command line beside it
+        // would be ambiguous for every printer of the list.
+        if (options.size() != 1) return UsageError{"install --config takes no other option."};
+        return InstallListCommand{option.value};
+    }
     InstallCommand command;
     bool has_name = false, has_host = false, has_model = false;
     for (const ParsedOption& option : options) {
@@ -100,8 +111,9 @@ std::variant<Command, UsageError> parse_install(std::span<const std::string> arg
         } else if (option.name == "--require-answer") {
             command.require_answer = true;
         } else if (option.name == "--if-exists") {
-            if (option.value == "keep") command.if_exists = IfExists::keep;
-            else if (option.value != "fail") return UsageError{"--if-exists takes fail or keep, not: " + option.value};
+            const std::optional<IfExists> mode = if_exists_from_text(option.value);
+            if (!mode) return UsageError{"--if-exists takes fail, keep, update or replace, not: " + option.value};
+            command.if_exists = *mode;
         }
     }
     if (!has_name) return UsageError{"install needs --name."};
@@ -130,7 +142,50 @@ std::variant<Command, UsageError> parse_check(std::span<const std::string> argum
     return command;
 }
 
+std::variant<Command, UsageError> parse_remove(std::span<const std::string> arguments)
+{
+    auto parsed = parse_options("remove", arguments, REMOVE_OPTIONS);
+    if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
+    RemoveCommand command;
+    bool has_name = false;
+    for (const ParsedOption& option : std::get<std::vector<ParsedOption>>(parsed)) {
+        if (option.name == "--name") {
+            command.name = option.value;
+            has_name = true;
+        } else if (option.name == "--remove-port") {
+            command.remove_port = true;
+        } else {
+            command.remove_driver = true;
+        }
+    }
+    if (!has_name) return UsageError{"remove needs --name."};
+    return command;
+}
+
+constexpr std::array<std::pair<IfExists, std::string_view>, 4> IF_EXISTS_WORDS{{
+    {IfExists::fail, "fail"},
+    {IfExists::keep, "keep"},
+    {IfExists::update, "update"},
+    {IfExists::replace, "replace"},
+}};
+
 }  // namespace
+
+std::optional<IfExists> if_exists_from_text(std::string_view word)
+{
+    for (const auto& [mode, text] : IF_EXISTS_WORDS) {
+        if (text == word) return mode;
+    }
+    return std::nullopt;
+}
+
+std::string_view if_exists_text(IfExists mode)
+{
+    for (const auto& [known, text] : IF_EXISTS_WORDS) {
+        if (known == mode) return text;
+    }
+    return "fail";
+}
 
 std::variant<Command, UsageError> parse_command_line(const std::vector<std::string>& arguments)
 {
@@ -151,6 +206,7 @@ std::variant<Command, UsageError> parse_command_line(const std::vector<std::stri
     }
     if (word == "install") return parse_install(rest);
     if (word == "check") return parse_check(rest);
+    if (word == "remove") return parse_remove(rest);
     if (word == "export-support") {
         auto parsed = parse_options("export-support", rest, EXPORT_OPTIONS);
         if (auto* error = std::get_if<UsageError>(&parsed)) return *error;

@@ -4,14 +4,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace deploy {
 
-// What `install` does when a printer of that name exists: refuse (the window's behaviour), or keep
-// it when it already is what the command asks for.
-enum class IfExists { fail, keep };
+// What `install` does when a printer of that name exists: refuse (the window's behaviour), keep it
+// when it already is what the command asks for, change its driver and port in place, or remove it
+// and install it anew.
+enum class IfExists { fail, keep, update, replace };
+
+// The option's words ("fail", "keep", "update", "replace"); nothing for any other word.
+std::optional<IfExists> if_exists_from_text(std::string_view word);
+std::string_view if_exists_text(IfExists mode);
 
 struct InstallCommand {
     std::string name;
@@ -32,6 +38,18 @@ struct CheckCommand {
     std::optional<std::string> model;
 };
 
+// `install --config FILE`: the printers of a printer list, installed in order.
+struct InstallListCommand {
+    std::string config_file;
+};
+
+// `remove`: the printer, then its port and driver when asked and when nothing else uses them.
+struct RemoveCommand {
+    std::string name;
+    bool remove_port = false;
+    bool remove_driver = false;
+};
+
 struct ModelsCommand {};
 
 struct ExportSupportCommand {
@@ -41,7 +59,7 @@ struct HelpCommand {};
 struct VersionCommand {};
 
 using Command =
-    std::variant<InstallCommand, CheckCommand, ModelsCommand, ExportSupportCommand, HelpCommand,
+    std::variant<InstallCommand, InstallListCommand, RemoveCommand, CheckCommand, ModelsCommand, ExportSupportCommand, HelpCommand,
                  VersionCommand>;
 
 struct UsageError {

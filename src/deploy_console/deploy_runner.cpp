@@ -1,18 +1,24 @@
 #include "deploy_console/deploy_runner.h"
 
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
+#include <system_error>
 #include <variant>
 
 #include "deploy_console/deploy_help.h"
 #include "deploy_console/deploy_options.h"
 #include "deploy_console/exit_codes.h"
 #include "deploy_console/model_suggestions.h"
+#include "deploy_console/printer_list.h"
 #include "deploy_console/step_exit_codes.h"
 #include "install/install_request.h"
 #include "install/install_summary.h"
 #include "install/print_commands.h"
 #include "install/printer_details.h"
+#include "install/printer_removal.h"
 #include "runtime/admin_rights.h"
 #include "runtime/resource_path.h"
 #include "runtime/run_log.h"
@@ -108,7 +114,9 @@ std::string details_text(const std::string& name, const install::PrinterDetails&
 
 // --if-exists keep: a printer that is already what the job asks for is left alone, and a second
 // run of one deployment changes nothing; one that differs is not touched either, and says so.
-std::optional<ExitCode> keep_existing(const install::InstallJob& job, const DeployServices& services,
+// --if-exists update does the same for a printer that already matches, and goes on to change one
+// that differs.
+std::optional<ExitCode> keep_existing(const install::InstallJob& job, IfExists mode, const DeployServices& services,
                                       const Console& console)
 {
     const std::optional<install::PrinterDetails> existing = services.printer_details(job.printer_name);
@@ -118,6 +126,13 @@ std::optional<ExitCode> keep_existing(const install::InstallJob& job, const Depl
         runtime::log_info(kept);
         console.line(kept);
         return ExitCode::success;
+    }
+    if (mode == IfExists::update) {
+        const std::string changing = details_text(job.printer_name, *existing) + " will be changed to host '" +
+                                     job.host + "' and driver '" + job.model + "'.";
+        runtime::log_info(changing);
+        console.line(changing);
+        return std::nullopt;
     }
     const std::string differs = details_text(job.printer_name, *existing) + " differs from the requested host '" +
                                 job.host + "' and driver '" + job.model + "'; nothing was changed.";
@@ -141,6 +156,17 @@ ExitCode run_check(const CheckCommand& command, const DeployServices& services, 
     runtime::log_info("Check: " + text);
     console.line(text);
     return ExitCode::success;
+}
+
+install::ExistingPrinter existing_printer_handling(IfExists mode)
+{
+    switch (mode) {
+    case IfExists::update: return install::ExistingPrinter::update;
+    case IfExists::replace: return install::ExistingPrinter::replace;
+    case IfExists::fail:
+    case IfExists::keep: break;
+    }
+    return install::ExistingPrinter::refuse;
 }
 
 // One printer, the package already prepared.
@@ -170,8 +196,8 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
         return ExitCode::validation;
     }
     const install::InstallJob& job = std::get<install::InstallJob>(request);
-    if (command.if_exists == IfExists::keep) {
-        if (const std::optional<ExitCode> kept = keep_existing(job, services, console)) return *kept;
+    if (command.if_exists == IfExists::keep || command.if_exists == IfExists::update) {
+        if (const std::optional<ExitCode> kept = keep_existing(job, command.if_exists, services, console)) return *kept;
     }
     if (const std::optional<ExitCode> refused = check_printer_answers(command, job, services, console)) return *refused;
 
@@ -185,6 +211,7 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
                 console.line(text);
                 last_status = text;
             },
+        .existing = existing_printer_handling(command.if_exists),
         .user_situation = services.user_situation,
     };
     const install::InstallOutcome outcome = services.run_installation(job, context);
@@ -245,6 +272,72 @@ ExitCode install_all(const std::vector<InstallCommand>& printers, const DeploySe
     return restart_required ? ExitCode::restart_required : ExitCode::success;
 }
 
+// The printers of a printer list, or the code that refuses the list (with its message written).
+std::variant<std::vector<InstallCommand>, ExitCode> read_printer_list(const std::string& file_name,
+                                                                      const Console& console)
+{
+    const fs::path path = text::utf8_path(file_name);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    std::string content;
+    if (!error && size <= MAX_PRINTER_LIST_BYTES) {
+        std::ifstream in(path, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad() || !in.is_open()) error = std::make_error_code(std::errc::io_error);
+    }
+    // A file over the limit is read no further: the parser refuses it by its size.
+    if (!error && size > MAX_PRINTER_LIST_BYTES) content.resize(MAX_PRINTER_LIST_BYTES + 1);
+    std::variant<std::vector<InstallCommand>, PrinterListError> parsed =
+        error ? PrinterListError{file_name + ": cannot be read: " + error.message()}
+              : parse_printer_list(content, file_name);
+    if (const auto* refusal = std::get_if<PrinterListError>(&parsed)) {
+        runtime::log_error("Printer list refused: " + refusal->message, std::runtime_error(refusal->message));
+        console.error(refusal->message);
+        return ExitCode::printer_list_invalid;
+    }
+    return std::get<std::vector<InstallCommand>>(std::move(parsed));
+}
+
+// `remove`: a printer that is not there is no failure, so that an uninstall command run twice, or
+// after someone removed the printer by hand, ends with 0.
+ExitCode run_remove(const RemoveCommand& command, const DeployServices& services, const Console& console)
+{
+    const auto status = [&](const std::string& text) {
+        runtime::log_info(text);
+        console.line(text);
+    };
+    install::RemovalReport report;
+    try {
+        report = services.remove_printer({.printer_name = command.name,
+                                          .remove_port = command.remove_port,
+                                          .remove_driver = command.remove_driver},
+                                         status);
+    } catch (const std::exception& error) {
+        const std::string message = "Printer '" + command.name + "' could not be removed: " + error.what();
+        runtime::log_error(message, error);
+        console.error(message);
+        return ExitCode::step_printer_removal;
+    }
+    if (!report.found) {
+        status("Printer '" + command.name + "' is not installed; nothing was removed.");
+        return ExitCode::success;
+    }
+    status("Printer '" + command.name + "' removed.");
+    bool kept = false;
+    for (const auto& [kind, part] : {std::pair{"Port", &report.port}, std::pair{"Driver", &report.driver}}) {
+        if (part->result == install::PartRemoval::Result::not_asked) continue;
+        const std::string text = install::part_removal_text(kind, *part);
+        if (part->result == install::PartRemoval::Result::still_held) {
+            kept = true;
+            runtime::log_warning(text);
+            console.error(text);
+        } else {
+            status(text);
+        }
+    }
+    return kept ? ExitCode::removal_parts_kept : ExitCode::success;
+}
+
 ExitCode run_models(const DeployServices& services, const Console& console, const runtime::RunSession& session)
 {
     const auto prepared = prepare_package(services, session, console);
@@ -296,6 +389,10 @@ DeployServices system_deploy_services()
         .run_installation = install::run_installation,
         .print_test_page = [](const std::string& printer_name) { install::print_test_page(printer_name); },
         .printer_details = [](const std::string& printer_name) { return install::printer_details(printer_name); },
+        .remove_printer =
+            [](const install::RemovalRequest& request, const std::function<void(const std::string&)>& status) {
+                return install::remove_printer_and_parts(request, status);
+            },
         .create_support_bundle = support::create_support_bundle,
         .resource_path = runtime::resource_path,
         .write = platform::write_standard_stream,
@@ -327,7 +424,9 @@ int run_deploy(const std::vector<std::string>& arguments, const DeployServices& 
     }
     // Only an installation changes the print system; a detection rule must never be told "busy".
     std::optional<platform::InstallationLock> lock;
-    const bool changes_print_system = std::holds_alternative<InstallCommand>(command);
+    const bool changes_print_system = std::holds_alternative<InstallCommand>(command) ||
+                                      std::holds_alternative<InstallListCommand>(command) ||
+                                      std::holds_alternative<RemoveCommand>(command);
     if (changes_print_system) lock = services.acquire_lock();
     if (changes_print_system && !lock) {
         console.error("Another printer installation is running on this computer; try again when it has ended.");
@@ -346,6 +445,13 @@ int run_deploy(const std::vector<std::string>& arguments, const DeployServices& 
     try {
         if (const auto* install = std::get_if<InstallCommand>(&command)) {
             code = install_all({*install}, services, console, *session);
+        } else if (const auto* list = std::get_if<InstallListCommand>(&command)) {
+            auto printers = read_printer_list(list->config_file, console);
+            const ExitCode* refused = std::get_if<ExitCode>(&printers);
+            code = refused ? *refused
+                           : install_all(std::get<std::vector<InstallCommand>>(printers), services, console, *session);
+        } else if (const auto* remove = std::get_if<RemoveCommand>(&command)) {
+            code = run_remove(*remove, services, console);
         } else if (const auto* check = std::get_if<CheckCommand>(&command)) {
             code = run_check(*check, services, console);
         } else if (const auto* export_command = std::get_if<ExportSupportCommand>(&command)) {

@@ -12,6 +12,7 @@
 #include "drivers/driver_package.h"
 #include "install/installation_worker.h"
 #include "install/printer_details.h"
+#include "install/printer_removal.h"
 #include "install/reachability.h"
 #include "platform/console_output.h"
 #include "platform/installation_lock.h"
@@ -34,6 +35,8 @@ struct DeployServices {
     std::function<install::InstallOutcome(const install::InstallJob&, const install::InstallContext&)> run_installation;
     std::function<void(const std::string& printer_name)> print_test_page;
     std::function<std::optional<install::PrinterDetails>(const std::string& printer_name)> printer_details;
+    std::function<install::RemovalReport(const install::RemovalRequest&, const std::function<void(const std::string&)>&)>
+        remove_printer;
     std::function<std::filesystem::path(const std::filesystem::path&, const support::SupportInputs&)>
         create_support_bundle;
     std::function<std::filesystem::path(std::string_view)> resource_path;

@@ -9,7 +9,7 @@ namespace {
 
 // The sequence's own status texts; a test fails each step through the simulated print system, so a
 // changed text shows there.
-constexpr std::array<std::pair<std::string_view, ExitCode>, 16> STEP_CODES{{
+constexpr std::array<std::pair<std::string_view, ExitCode>, 18> STEP_CODES{{
     {"Checking the print system...", ExitCode::print_system_not_ready},
     {"Starting the Print Spooler...", ExitCode::print_system_not_ready},
     {"Checking whether printer already exists...", ExitCode::printer_exists},
@@ -20,7 +20,9 @@ constexpr std::array<std::pair<std::string_view, ExitCode>, 16> STEP_CODES{{
     {"Verifying printer driver...", ExitCode::step_driver_registration},
     {"Registering printer driver...", ExitCode::step_driver_registration},
     {"Falling back to PrintUI driver registration...", ExitCode::step_driver_registration},
+    {"Removing the existing printer...", ExitCode::step_printer_removal},
     {"Creating printer...", ExitCode::step_printer_creation},
+    {"Changing printer...", ExitCode::step_printer_change},
     {"Applying printer preferences and defaults...", ExitCode::step_configuration},
     {"Reapplying printer attributes...", ExitCode::step_configuration},
     {"Refreshing spooler...", ExitCode::step_spooler_restart},

@@ -8,6 +8,8 @@
 #include "install/port_choice.h"
 #include "install/print_commands.h"
 #include "install/print_readiness.h"
+#include "install/printer_details.h"
+#include "install/printer_removal.h"
 #include "install/registry_templates.h"
 #include "runtime/run_log.h"
 #include "text/utf8.h"
@@ -68,6 +70,30 @@ std::string settle_port(const InstallJob& job, const std::function<void(const st
                                  "' is taken by a port that prints elsewhere. Remove an unused port and try again.");
 }
 
+// An existing printer was changed or replaced: what it prints through must now be what was asked.
+void verify_driver_and_port(const InstallJob& job, const std::string& port_name)
+{
+    const std::optional<PrinterDetails> details = printer_details(job.printer_name);
+    if (!details || details->driver != job.model || details->port != port_name) {
+        throw commands::InstallError("Printer '" + job.printer_name + "' does not use driver '" + job.model +
+                                     "' and port '" + port_name + "' after the change" +
+                                     (details ? " (driver '" + details->driver + "', port '" + details->port + "')."
+                                              : "."));
+    }
+}
+
+// A name re-created while Windows still kept the old queue can come back as that queue, with its
+// "Use Printer Offline" mark; a replaced printer must start online.
+void bring_online(const std::string& printer_name)
+{
+    if (!printer_works_offline(printer_name)) return;
+    runtime::log_warning("Printer '" + printer_name + "' came back marked \"Use Printer Offline\"; clearing the mark.");
+    set_printer_online(printer_name);
+    if (printer_works_offline(printer_name)) {
+        throw commands::InstallError("Printer '" + printer_name + "' stays marked \"Use Printer Offline\".");
+    }
+}
+
 }  // namespace
 
 InstallReport install_printer_job(const InstallJob& job, const InstallContext& context)
@@ -99,10 +125,20 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
     }
 
     status("Checking whether printer already exists...");
-    if (printer_exists(job.printer_name)) {
+    bool exists = printer_exists(job.printer_name);
+    if (exists && context.existing == ExistingPrinter::refuse) {
         throw commands::InstallError("A printer named '" + job.printer_name +
                                      "' already exists. Choose a different name or remove the existing printer "
                                      "first.");
+    }
+    if (exists && context.existing == ExistingPrinter::replace) {
+        status("Removing the existing printer...");
+        remove_printer(job.printer_name, QueuedJobs::cancel);
+        if (printer_exists(job.printer_name)) {
+            throw commands::InstallError("Printer '" + job.printer_name + "' was still there after its removal.");
+        }
+        runtime::log_info("Removed the existing printer '" + job.printer_name + "' and its queued jobs.");
+        exists = false;
     }
 
     status("Checking port...");
@@ -127,8 +163,14 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
         throw commands::InstallError("Driver '" + job.model + "' could not be registered.");
     }
 
-    status("Creating printer...");
-    add_printer(job.printer_name, job.model, report.port_name);
+    if (exists) {
+        status("Changing printer...");
+        change_printer(job.printer_name, job.model, report.port_name);
+        report.updated = true;
+    } else {
+        status("Creating printer...");
+        add_printer(job.printer_name, job.model, report.port_name);
+    }
 
     status("Applying printer preferences and defaults...");
     set_raw_only(job.printer_name);
@@ -153,6 +195,8 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
     if (!printer_exists(job.printer_name)) {
         throw commands::InstallError("Printer '" + job.printer_name + "' was not found after install.");
     }
+    if (context.existing != ExistingPrinter::refuse) verify_driver_and_port(job, report.port_name);
+    if (context.existing == ExistingPrinter::replace) bring_online(job.printer_name);
     return report;
 }
 

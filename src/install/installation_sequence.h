@@ -21,6 +21,11 @@ using StatusSink = std::function<void(const std::string&)>;
 inline constexpr std::chrono::milliseconds PRINTER_WAIT = std::chrono::seconds(45);
 inline constexpr std::chrono::milliseconds PRINTER_WAIT_PAUSE = std::chrono::seconds(1);
 
+// What the sequence does with a printer that already has the job's name: refuse (the window's
+// behaviour), point it at the job's driver and port in place, or remove it (its queued jobs
+// cancelled, so that no state of the old queue survives) and install it anew.
+enum class ExistingPrinter { refuse, update, replace };
+
 // What an installation needs from the run besides the job. The folder and the log path are fixed
 // before the worker starts.
 struct InstallContext {
@@ -29,6 +34,7 @@ struct InstallContext {
     StatusSink status;
     std::chrono::milliseconds printer_wait = PRINTER_WAIT;
     std::chrono::milliseconds printer_wait_pause = PRINTER_WAIT_PAUSE;
+    ExistingPrinter existing = ExistingPrinter::refuse;
     // Who runs the installation and who is at the desktop, asked once per installation.
     std::function<UserSituation()> user_situation = read_user_situation;
 };
@@ -44,6 +50,7 @@ struct InstallReport {
     // The port the printer prints through: the job's port_name, or one of its own when the port of
     // that name prints elsewhere.
     std::string port_name;
+    bool updated = false;  // an existing printer was changed in place rather than created
     // Whose profile took (or would have taken) the per-user settings, and its line for the log and
     // the summary.
     PerUserTarget per_user;

@@ -84,7 +84,8 @@ InstallOutcome run_installation(const InstallJob& job, const InstallContext& con
         if (target.kind == PerUserTarget::Kind::desktop_user && (report.user_preferences_imported || job.set_as_default)) {
             notes.push_back("Per-user settings went to " + target.account.name + ", the user signed in at the desktop.");
         }
-        outcome.message = "Printer '" + job.printer_name + "' installed successfully.\n\n" + text::join_lines(notes);
+        outcome.message = "Printer '" + job.printer_name + "' " + (report.updated ? "updated" : "installed") +
+                          " successfully.\n\n" + text::join_lines(notes);
     } catch (const std::exception& error) {
         outcome = failed_installation(job, error, context.log_file_path);
     }

@@ -159,7 +159,38 @@ void add_printer(std::string_view printer_name, std::string_view driver_name, st
                              " -PortName " + literal(port_name) + " -ErrorAction Stop");
 }
 
+std::string change_printer_script(std::string_view printer_name, std::string_view driver_name,
+                                  std::string_view port_name)
+{
+    return "$printer = @(Get-Printer -Name " + name_pattern_literal(printer_name) +
+           " -ErrorAction SilentlyContinue)\n"
+           "if ($printer.Count -ne 1) { throw 'The printer was not found.' }\n"
+           "Set-Printer -InputObject $printer[0] -DriverName " + literal(driver_name) + " -PortName " +
+           literal(port_name) + " -ErrorAction Stop";
+}
+
+void change_printer(std::string_view printer_name, std::string_view driver_name, std::string_view port_name)
+{
+    commands::run_powershell(change_printer_script(printer_name, driver_name, port_name));
+}
+
 bool printer_is_raw_only(std::string_view printer_name) { return printer_property_set(printer_name, "RawOnly"); }
+
+bool printer_works_offline(std::string_view printer_name) { return printer_property_set(printer_name, "WorkOffline"); }
+
+std::string set_printer_online_script(std::string_view printer_name)
+{
+    return "$printer = @(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq " +
+           literal(printer_name) +
+           " })\n"
+           "if ($printer.Count -ne 1) { throw 'The printer was not found.' }\n"
+           "Set-CimInstance -InputObject $printer[0] -Property @{ WorkOffline = $false } -ErrorAction Stop";
+}
+
+void set_printer_online(std::string_view printer_name)
+{
+    commands::run_powershell(set_printer_online_script(printer_name));
+}
 
 bool printer_is_default(std::string_view printer_name) { return printer_property_set(printer_name, "Default"); }
 

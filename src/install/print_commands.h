@@ -66,10 +66,22 @@ std::string printui_architecture(std::string_view architecture);
 
 void add_printer(std::string_view printer_name, std::string_view driver_name, std::string_view port_name);
 
+// Points an existing printer at another driver and port in place; its sharing, permissions and
+// default mark stay. Fails when there is no printer of that name.
+void change_printer(std::string_view printer_name, std::string_view driver_name, std::string_view port_name);
+std::string change_printer_script(std::string_view printer_name, std::string_view driver_name,
+                                  std::string_view port_name);
+
 // Read back through Win32_Printer: true when exactly one printer of that name has the attribute.
-// Default is the default printer of the account this process runs as.
+// Default is the default printer of the account this process runs as; WorkOffline is "Use Printer
+// Offline", which a queue revived from one pending deletion keeps.
 bool printer_is_raw_only(std::string_view printer_name);
 bool printer_is_default(std::string_view printer_name);
+bool printer_works_offline(std::string_view printer_name);
+
+// Clears the printer's "Use Printer Offline" mark through Win32_Printer.
+void set_printer_online(std::string_view printer_name);
+std::string set_printer_online_script(std::string_view printer_name);
 
 // Sets the printer's RawOnly attribute through PrintUI and reads it back; an InstallError when it
 // is not set.

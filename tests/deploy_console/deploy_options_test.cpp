@@ -39,8 +39,27 @@ TEST(DeployOptions, InstallTakesBothValueFormsAndKeepsDefaults)
     EXPECT_EQ(full.name, " x ");
     EXPECT_TRUE(full.set_default && full.test_page && full.require_answer);
     EXPECT_EQ(full.if_exists, deploy::IfExists::fail);
-    EXPECT_EQ(install_of({"install", "--name=n", "--host=h", "--model=m", "--if-exists=keep"}).if_exists,
-              deploy::IfExists::keep);
+    for (const auto mode : {deploy::IfExists::fail, deploy::IfExists::keep, deploy::IfExists::update,
+                            deploy::IfExists::replace}) {
+        const std::string option = "--if-exists=" + std::string(deploy::if_exists_text(mode));
+        EXPECT_EQ(install_of({"install", "--name=n", "--host=h", "--model=m", option}).if_exists, mode) << option;
+    }
+}
+
+TEST(DeployOptions, RemoveTakesItsSwitches)
+{
+    const auto remove_of = [](const std::vector<std::string>& arguments) {
+        const auto parsed = deploy::parse_command_line(arguments);
+        const auto* command = std::get_if<deploy::Command>(&parsed);
+        const auto* remove = command ? std::get_if<deploy::RemoveCommand>(command) : nullptr;
+        return remove ? *remove : deploy::RemoveCommand{.name = "not parsed"};
+    };
+    const deploy::RemoveCommand plain = remove_of({"remove", "--name", "Front Desk"});
+    EXPECT_EQ(plain.name, "Front Desk");
+    EXPECT_FALSE(plain.remove_port || plain.remove_driver);
+    const deploy::RemoveCommand all = remove_of({"remove", "--remove-driver", "--name=A", "--remove-port"});
+    EXPECT_EQ(all.name, "A");
+    EXPECT_TRUE(all.remove_port && all.remove_driver);
 }
 
 TEST(DeployOptions, CommandsWithoutOptions)
@@ -55,6 +74,8 @@ TEST(DeployOptions, CommandsWithoutOptions)
     EXPECT_TRUE(is({"--help"}, deploy::HelpCommand{}));
     EXPECT_TRUE(is({"/?"}, deploy::HelpCommand{}));
     EXPECT_TRUE(is({"--version"}, deploy::VersionCommand{}));
+    EXPECT_TRUE(is({"install", "--config=p.json"}, deploy::InstallListCommand{}));
+    EXPECT_TRUE(is({"remove", "--name", "n"}, deploy::RemoveCommand{}));
     EXPECT_TRUE(is({"check", "--name", "n"}, deploy::CheckCommand{}));
 }
 
@@ -80,10 +101,13 @@ TEST(DeployOptions, RefusalsSayWhatIsWrong)
         // A missing value is not taken from the next option.
         {{"install", "--name", "--host", "h"}, "Option --name needs a value."},
         {{"install", "--default=yes"}, "Option --default takes no value."},
+        {{"install", "--config", "p.json", "--default"}, "install --config takes no other option."},
         {{"export-support"}, "export-support needs --out."},
         {{"check", "--host", "h"}, "check needs --name."},
         {{"check", "--name", "a", "--default"}, "Unknown option for check: --default"},
-        {{"install", "--if-exists", "replace"}, "--if-exists takes fail or keep, not: replace"},
+        {{"install", "--if-exists", "Keep"}, "--if-exists takes fail, keep, update or replace, not: Keep"},
+        {{"remove"}, "remove needs --name."},
+        {{"remove", "--name", "a", "--remove-port=yes"}, "Option --remove-port takes no value."},
         {{"export-support", "--name", "x"}, "Unknown option for export-support: --name"},
     };
     for (const Case& c : cases) {

@@ -55,6 +55,11 @@ public:
             return result;
         };
         services_.resource_path = [this](std::string_view name) { return scratch_.path() / text::utf8_path(name); };
+        // The spooler's grace is a test's waste: two quick attempts.
+        services_.remove_printer = [](const install::RemovalRequest& request,
+                                      const std::function<void(const std::string&)>& status) {
+            return install::remove_printer_and_parts(request, status, {.attempts = 2, .pause = std::chrono::milliseconds(1)});
+        };
         services_.write = [this](platform::StandardStream stream, std::string_view text) {
             (stream == platform::StandardStream::output ? out : err) += text;
         };
@@ -258,6 +263,40 @@ TEST(DeployRunner, AsSystemThePerUserStepsGoToTheSignedInUserOrAreSkipped)
     }
 }
 
+TEST(DeployRunner, APrinterListInstallsEveryPrinterAndEndsWithTheFirstFailure)
+{
+    const SimulatedPrintSystem sim;
+    // The second printer's port is refused; the third still goes in.
+    printsim::Fault fault = printsim::exit_fault("Add-PrinterPort", 1, "Access denied.");
+    fault.skip = 1;
+    fault.times = 1;
+    sim.state().add_fault(fault);
+    const testing_support::ScratchFolder folder;
+    const fs::path list = folder.path() / "printers.json";
+    std::string text;
+    for (const std::string name : {"One", "Two", "Three"}) {
+        text += std::string(text.empty() ? "" : ",\n") + R"({"name": ")" + name + R"(", "host": "host-)" + name +
+                R"(", "model": ")" + MODEL + R"("})";
+    }
+    testing_support::write_file(list, "{\"printers\": [\n" + text + "\n]}\n");
+    DeployRun run;
+    EXPECT_EQ(run.run({"install", "--config", text::path_utf8(list)}), deploy::exit_status(ExitCode::step_port));
+    EXPECT_NE(run.out.find("Printer 2 of 3: Two\n"), std::string::npos);
+    std::vector<std::string> names;
+    for (const printsim::Printer& printer : sim.state().printers()) names.push_back(printer.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"One", "Three"}));
+
+    testing_support::write_file(list, R"({"printers": [{"name": "A"}]})");
+    DeployRun refused;
+    EXPECT_EQ(refused.run({"install", "--config", text::path_utf8(list)}),
+              deploy::exit_status(ExitCode::printer_list_invalid));
+    EXPECT_EQ(refused.err, text::path_utf8(list) + ": printer 1: 'host' is missing.\n");
+    DeployRun missing;
+    EXPECT_EQ(missing.run({"install", "--config", text::path_utf8(folder.path() / "none.json")}),
+              deploy::exit_status(ExitCode::printer_list_invalid));
+    EXPECT_NE(missing.err.find("none.json: cannot be read: "), std::string::npos);
+}
+
 TEST(DeployRunner, ExportSupportWritesTheSupportFileOrSaysWhyNot)
 {
     const SimulatedPrintSystem sim;
@@ -328,6 +367,86 @@ TEST(DeployRunner, KeepLeavesTheSamePrinterAloneAndRefusesADifferentOne)
               deploy::exit_status(ExitCode::exists_differs));
     EXPECT_NE(other_host.err.find("differs from the requested host '10.0.0.9'"), std::string::npos) << other_host.err;
     EXPECT_EQ(sim.state().printers().size(), 1u);
+}
+
+TEST(DeployRunner, UpdateChangesADifferentPrinterInPlaceAndLeavesAMatchingOneAlone)
+{
+    const SimulatedPrintSystem sim;
+    sim.state().add_port({.name = "10.0.0.9", .host = "10.0.0.9", .queue = "lp1"});
+    sim.state().add_driver({.name = "Old Driver", .registered = true});
+    sim.state().add_printer({.name = "Front Desk", .driver = "Old Driver", .port = "10.0.0.9", .is_default = true});
+    DeployRun update;
+    EXPECT_EQ(update.run(install_with({"--if-exists", "update"})), 0) << update.err;
+    EXPECT_NE(update.out.find("Printer 'Front Desk' updated successfully."), std::string::npos) << update.out;
+    const std::optional<printsim::Printer> printer = sim.state().printer("Front Desk");
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->driver, MODEL);
+    EXPECT_EQ(printer->port, "127.0.0.1");
+    EXPECT_TRUE(printer->is_default);
+
+    const std::size_t commands_before = sim.state().journal().size();
+    DeployRun again;
+    EXPECT_EQ(again.run(install_with({"--if-exists", "update"})), 0) << again.err;
+    EXPECT_EQ(sim.state().journal().size(), commands_before + 1) << "one query, no change";
+
+    sim.state().update([](printsim::State& s) { s.printers[0].driver = "Old Driver"; });
+    sim.state().add_fault(printsim::exit_fault("Set-Printer", 1, "Access denied."));
+    DeployRun refused;
+    EXPECT_EQ(refused.run(install_with({"--if-exists", "update"})), deploy::exit_status(ExitCode::step_printer_change));
+}
+
+TEST(DeployRunner, ReplaceInstallsTheNameAnewOrEndsWithTheRemovalsCode)
+{
+    const SimulatedPrintSystem sim;
+    sim.state().add_port({.name = "10.0.0.5", .host = "10.0.0.5", .queue = "lp1"});
+    sim.state().add_driver({.name = "Old Driver", .registered = true});
+    sim.state().add_printer(
+        {.name = "Front Desk", .driver = "Old Driver", .port = "10.0.0.5", .shared = true, .jobs = 3});
+    DeployRun replace;
+    EXPECT_EQ(replace.run(install_with({"--if-exists", "replace"})), 0) << replace.err;
+    std::optional<printsim::Printer> printer = sim.state().printer("Front Desk");
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->driver, MODEL);
+    EXPECT_FALSE(printer->shared);
+    EXPECT_EQ(printer->jobs, 0);
+
+    sim.state().add_fault(printsim::exit_fault("Remove-Printer", 1, "Access denied."));
+    DeployRun refused;
+    EXPECT_EQ(refused.run(install_with({"--if-exists", "replace"})), deploy::exit_status(ExitCode::step_printer_removal));
+    EXPECT_TRUE(sim.state().printer("Front Desk"));
+}
+
+TEST(DeployRunner, RemoveIsDoneWhenThePrinterIsGoneAndSaysWhatItKept)
+{
+    const SimulatedPrintSystem sim;
+    DeployRun absent;
+    EXPECT_EQ(absent.run({"remove", "--name", "Front Desk"}), 0) << absent.err;
+    EXPECT_NE(absent.out.find("Printer 'Front Desk' is not installed; nothing was removed."), std::string::npos);
+
+    DeployRun install;
+    ASSERT_EQ(install.run(INSTALL), 0) << install.err;
+    DeployRun remove;
+    EXPECT_EQ(remove.run({"remove", "--name", "Front Desk", "--remove-port", "--remove-driver"}), 0) << remove.err;
+    EXPECT_NE(remove.out.find("Port '127.0.0.1' removed.\nDriver '" + MODEL + "' removed.\n"), std::string::npos)
+        << remove.out;
+    EXPECT_TRUE(sim.state().printers().empty());
+    EXPECT_TRUE(sim.state().ports().empty());
+    EXPECT_NE(remove.log().find("Deployment console started"), std::string::npos);
+
+    // A printer with queued jobs stays, hidden, until they have printed, and holds its port.
+    DeployRun second;
+    ASSERT_EQ(second.run(INSTALL), 0) << second.err;
+    sim.state().update([](printsim::State& s) { s.printers[0].jobs = 1; });
+    DeployRun held;
+    EXPECT_EQ(held.run({"remove", "--name", "Front Desk", "--remove-port"}),
+              deploy::exit_status(ExitCode::removal_parts_kept));
+    EXPECT_NE(held.err.find("Port '127.0.0.1' kept: the print system still holds it"), std::string::npos) << held.err;
+
+    sim.state().add_printer({.name = "Other", .driver = MODEL, .port = "127.0.0.1"});
+    sim.state().add_fault(printsim::exit_fault("Remove-Printer", 1, "Access denied."));
+    DeployRun refused;
+    EXPECT_EQ(refused.run({"remove", "--name", "Other"}), deploy::exit_status(ExitCode::step_printer_removal));
+    EXPECT_NE(refused.err.find("Printer 'Other' could not be removed: "), std::string::npos) << refused.err;
 }
 
 TEST(DeployRunner, ModelsListsThePackageAndHelpListsEveryExitCode)

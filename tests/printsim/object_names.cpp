@@ -131,4 +131,14 @@ bool wildcard_match(std::string_view pattern, std::string_view name)
     return reachable[s.size()];
 }
 
+std::string wildcard_escape(std::string_view name)
+{
+    std::string out;
+    for (const char c : name) {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '`') out += '`';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace printsim

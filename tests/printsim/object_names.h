@@ -2,6 +2,7 @@
 // How the print system compares the names of its ports, drivers and printers: without regard to
 // letter case, and, for the -Name parameter of the Get- cmdlets, as a PowerShell wildcard pattern.
 
+#include <string>
 #include <string_view>
 
 namespace printsim {
@@ -15,5 +16,8 @@ bool same_name(std::string_view a, std::string_view b);
 // ? one character, [abc] and [a-z] one character of the set, ` makes the next character literal; a
 // pattern that is not well formed (an unclosed [) matches nothing, as the cmdlet then finds nothing.
 bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// The pattern that matches exactly `name`: each *, ?, [, ] and ` behind a backtick.
+std::string wildcard_escape(std::string_view name);
 
 }  // namespace printsim

@@ -150,7 +150,7 @@ PowerShellError spooler_timeout_throw()
     return e;
 }
 
-PowerShellError test_page_printer_missing_throw()
+PowerShellError printer_not_found_throw()
 {
     const std::string message = "The printer was not found.";
     const std::string statement = "throw '" + message + "'";

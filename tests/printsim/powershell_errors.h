@@ -44,7 +44,8 @@ PowerShellError spooler_restart_failure(const std::string& message);
 // The spooler restart script's own throw when the service did not come back.
 PowerShellError spooler_timeout_throw();
 
-// The test page script's throw when no printer of the name is there.
-PowerShellError test_page_printer_missing_throw();
+// The throw of the scripts that act on one printer (test page, change, back online) when no printer
+// of the name is there; each throws it on its second line.
+PowerShellError printer_not_found_throw();
 
 }  // namespace printsim

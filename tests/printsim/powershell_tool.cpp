@@ -28,7 +28,9 @@ std::string failing_cmdlet(const RecognisedScript& s)
     case ScriptKind::LIST_DRIVERS: return "Get-PrinterDriver";
     case ScriptKind::LIST_PORTS: return "Get-PrinterPort";
     case ScriptKind::PRINTER_RAW_ONLY:
-    case ScriptKind::PRINTER_DEFAULT: return "Get-CimInstance";
+    case ScriptKind::PRINTER_DEFAULT:
+    case ScriptKind::PRINTER_WORK_OFFLINE: return "Get-CimInstance";
+    case ScriptKind::SET_PRINTER_ONLINE: return "Set-CimInstance";
     case ScriptKind::PRINT_TEST_PAGE: return "Invoke-CimMethod";
     case ScriptKind::PRINT_READINESS: return "Get-ItemProperty";
     default: return s.command;
@@ -61,6 +63,14 @@ CommandCall call_for(const RecognisedScript& s, const std::string& script)
         case ScriptKind::PRINT_TEST_PAGE: return print_test_page(state, v[0]);
         case ScriptKind::PORT_SETTINGS: return port_settings(state, v[0]);
         case ScriptKind::PRINT_READINESS: return print_readiness(state, special);
+        case ScriptKind::PRINTER_WORK_OFFLINE: return printer_has(state, v[0], &Printer::work_offline);
+        case ScriptKind::SET_PRINTER_ONLINE: return set_printer_online(state, v[0]);
+        case ScriptKind::PRINTER_USERS: return printer_users(state, v[0], v[1]);
+        case ScriptKind::REMOVE_PRINTER: return remove_printer(state, v[0], false);
+        case ScriptKind::REMOVE_PRINTER_CANCELLING_JOBS: return remove_printer(state, v[0], true);
+        case ScriptKind::REMOVE_PORT: return remove_port(state, script, v[0]);
+        case ScriptKind::REMOVE_DRIVER: return remove_driver(state, script, v[0]);
+        case ScriptKind::CHANGE_PRINTER: return change_printer(state, script, v[0], v[1], v[2]);
         }
         return {1, {}, "printsim: unhandled script kind\n"};
     };

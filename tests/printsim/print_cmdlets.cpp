@@ -27,7 +27,29 @@ Record* find_named(std::vector<Record>& records, std::string_view name)
     return it == records.end() ? nullptr : &*it;
 }
 
+// The printers a -Name pattern selects, hidden ones counting a miss as for the existence test.
+std::vector<Printer*> matching_printers(State& state, std::string_view pattern)
+{
+    std::vector<Printer*> out;
+    for (Printer& p : state.printers) {
+        if (!wildcard_match(pattern, p.name)) continue;
+        if (p.hidden_for_tests > 0) --p.hidden_for_tests;
+        else out.push_back(&p);
+    }
+    return out;
+}
+
+bool in_use(const State& state, std::string Printer::*field, const std::string& name)
+{
+    const auto uses = [&](const Printer& p) { return same_name(p.*field, name); };
+    return std::any_of(state.printers.begin(), state.printers.end(), uses) ||
+           std::any_of(state.deleting_printers.begin(), state.deleting_printers.end(), uses);
+}
+
+constexpr int NOT_THERE = 3;
 constexpr unsigned ERROR_INVALID_PARAMETER = 87;
+constexpr unsigned ERROR_BUSY = 170;
+constexpr unsigned ERROR_PRINTER_DRIVER_IN_USE = 3001;
 constexpr unsigned ERROR_ALREADY_EXISTS = 183;
 constexpr unsigned ERROR_UNKNOWN_PORT = 1796;
 constexpr unsigned ERROR_UNKNOWN_PRINTER_DRIVER = 1797;
@@ -144,6 +166,88 @@ Outcome add_printer_driver(State& state, std::string_view script, const std::str
     return {};
 }
 
+Outcome printer_users(State& state, const std::string& port, const std::string& driver)
+{
+    std::int64_t port_users = 0, driver_users = 0;
+    for (const Printer& p : state.printers) {
+        if (p.hidden_for_tests > 0) continue;
+        if (same_name(p.port, port)) ++port_users;
+        if (same_name(p.driver, driver)) ++driver_users;
+    }
+    return {0, "Port=" + std::to_string(port_users) + "\r\nDriver=" + std::to_string(driver_users) + "\r\n", {}};
+}
+
+Outcome remove_printer(State& state, std::string_view pattern, bool cancel_jobs)
+{
+    const std::vector<Printer*> found = matching_printers(state, pattern);
+    if (found.size() != 1) return {NOT_THERE, {}, {}};
+    Printer removed = *found.front();
+    std::erase_if(state.printers, [&](const Printer& p) { return &p == found.front(); });
+    if (cancel_jobs) removed.jobs = 0;
+    if (removed.jobs > 0) {
+        removed.is_default = false;
+        state.deleting_printers.push_back(removed);
+    }
+    return {};
+}
+
+Outcome remove_port(State& state, std::string_view script, std::string_view pattern)
+{
+    std::vector<const Port*> found;
+    for (const Port& p : state.ports) {
+        if (wildcard_match(pattern, p.name)) found.push_back(&p);
+    }
+    if (found.size() != 1) return {NOT_THERE, {}, {}};
+    const std::string name = found.front()->name;
+    if (in_use(state, &Printer::port, name)) {
+        return refused(script, "Remove-PrinterPort", "The requested resource is in use.", "ResourceBusy", ERROR_BUSY);
+    }
+    std::erase_if(state.ports, [&](const Port& p) { return p.name == name; });
+    return {};
+}
+
+Outcome remove_driver(State& state, std::string_view script, std::string_view pattern)
+{
+    std::vector<Driver*> found;
+    for (Driver& d : state.drivers) {
+        if (d.registered && wildcard_match(pattern, d.name)) found.push_back(&d);
+    }
+    if (found.size() != 1) return {NOT_THERE, {}, {}};
+    if (in_use(state, &Printer::driver, found.front()->name)) {
+        return refused(script, "Remove-PrinterDriver", "The specified printer driver is currently in use.",
+                       "ResourceBusy", ERROR_PRINTER_DRIVER_IN_USE);
+    }
+    found.front()->registered = false;
+    return {};
+}
+
+Outcome change_printer(State& state, std::string_view script, std::string_view pattern, const std::string& driver,
+                       const std::string& port)
+{
+    const std::vector<Printer*> found = matching_printers(state, pattern);
+    if (found.size() != 1) return {1, {}, powershell_error_text(printer_not_found_throw())};
+    const Driver* known_driver = find_named(state.drivers, driver);
+    if (known_driver == nullptr || !known_driver->registered) {
+        return refused(script, "Set-Printer", "The printer driver is unknown.", "ObjectNotFound",
+                       ERROR_UNKNOWN_PRINTER_DRIVER);
+    }
+    const Port* known_port = find_named(state.ports, port);
+    if (known_port == nullptr) {
+        return refused(script, "Set-Printer", "The specified port is unknown.", "ObjectNotFound", ERROR_UNKNOWN_PORT);
+    }
+    found.front()->driver = known_driver->name;
+    found.front()->port = known_port->name;
+    return {};
+}
+
+Outcome set_printer_online(State& state, std::string_view name)
+{
+    Printer* p = find_named(state.printers, name);
+    if (p == nullptr || p->hidden_for_tests > 0) return {1, {}, powershell_error_text(printer_not_found_throw())};
+    p->work_offline = false;
+    return {};
+}
+
 Outcome add_printer(State& state, std::string_view script, const std::string& name, const std::string& driver,
                     const std::string& port)
 {
@@ -160,7 +264,15 @@ Outcome add_printer(State& state, std::string_view script, const std::string& na
     if (known_port == nullptr) {
         return refused(script, "Add-Printer", "The specified port is unknown.", "ObjectNotFound", ERROR_UNKNOWN_PORT);
     }
-    state.printers.push_back({.name = name, .driver = known_driver->name, .port = known_port->name});
+    Printer created{.name = name, .driver = known_driver->name, .port = known_port->name};
+    // The spooler takes the new printer for the queue still waiting to be deleted under that name,
+    // which comes back with its jobs and its offline mark.
+    if (const Printer* old = find_named(state.deleting_printers, name)) {
+        created.jobs = old->jobs;
+        created.work_offline = old->work_offline;
+        std::erase_if(state.deleting_printers, [&](const Printer& p) { return same_name(p.name, name); });
+    }
+    state.printers.push_back(created);
     return {};
 }
 
@@ -198,7 +310,7 @@ Outcome print_test_page(State& state, std::string_view name)
 {
     Printer* p = find_named(state.printers, name);
     if (p == nullptr || p->hidden_for_tests > 0) {
-        return {1, {}, powershell_error_text(test_page_printer_missing_throw())};
+        return {1, {}, powershell_error_text(printer_not_found_throw())};
     }
     ++p->test_pages;
     return {};

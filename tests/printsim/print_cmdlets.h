@@ -43,13 +43,37 @@ Outcome add_printer_driver(State& state, std::string_view script, const std::str
 Outcome add_printer(State& state, std::string_view script, const std::string& name, const std::string& driver,
                     const std::string& port);
 
+// The printer users query: "Port=<n>" and "Driver=<n>", the printers Get-Printer shows with that
+// port and driver (names compared as PowerShell's -eq does, letter case ignored).
+Outcome printer_users(State& state, const std::string& port, const std::string& driver);
+
+// Remove-Printer of exactly one printer matching the pattern (exit 3, nothing changed, otherwise),
+// its queued jobs removed first when `cancel_jobs`. One with jobs left is marked for deletion: it
+// leaves every query but keeps its port and driver in use until its last job goes.
+Outcome remove_printer(State& state, std::string_view pattern, bool cancel_jobs);
+
+// Remove-PrinterPort and Remove-PrinterDriver of exactly one object matching the pattern (exit 3
+// otherwise); refused while a printer, one marked for deletion included, uses it. The driver's
+// package stays in the driver store.
+Outcome remove_port(State& state, std::string_view script, std::string_view pattern);
+Outcome remove_driver(State& state, std::string_view script, std::string_view pattern);
+
+// Set-Printer -DriverName -PortName on exactly one printer matching the pattern (the script's own
+// throw otherwise); refused for a driver not registered or a port that does not exist.
+Outcome change_printer(State& state, std::string_view script, std::string_view pattern, const std::string& driver,
+                       const std::string& port);
+
+// Set-CimInstance of Win32_Printer's WorkOffline to false (the script's own throw for a missing
+// printer).
+Outcome set_printer_online(State& state, std::string_view name);
+
 // The spooler restart script: restarts a running spooler, starts a stopped one. `special` is the
 // "stuck" or "vanish" fault of this call, if any.
 Outcome restart_spooler(State& state, const Fault* special);
 
 // `if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '<name>' -and
 // $_.<property> }).Count -eq 1) ...`: exit 0 when the printer (by name, not pattern; hidden ones
-// missing) has RawOnly or Default set, else 1.
+// missing) has RawOnly, Default or WorkOffline set, else 1.
 Outcome printer_has(State& state, std::string_view name, bool Printer::*property);
 
 // The test page script: Win32_Printer's PrintTestPage on the printer; a missing printer is the

@@ -65,6 +65,8 @@ struct Printer {
     // After a spooler restart with the "vanish" fault: the number of existence tests that still
     // miss it. A hidden printer is missing for every command except Add-Printer's name check.
     std::int64_t hidden_for_tests = 0;
+    std::int64_t jobs = 0;       // print jobs in its queue
+    bool work_offline = false;  // "Use Printer Offline"
 };
 
 struct Spooler {
@@ -95,7 +97,8 @@ inline const std::vector<std::string>& fault_commands()
         "Add-PrinterDriver", "Add-Printer",           "Restart",              "Get-Service-List",
         "Get-Printer-List", "Get-PrinterDriver-List", "Get-PrinterPort-List", "pnputil",
         "printui-ia",       "printui-xs",             "printui-e",            "printui-y",
-        "Win32_Printer",    "PrintTestPage",          "Print-Readiness",      "reg"};
+        "Win32_Printer",    "PrintTestPage",          "Print-Readiness",      "reg",
+        "Remove-Printer",   "Remove-PrinterPort",     "Remove-PrinterDriver", "Set-Printer"};
     return names;
 }
 
@@ -205,6 +208,9 @@ struct State {
     std::vector<StagedPackage> packages;
     std::vector<Driver> drivers;
     std::vector<Printer> printers;
+    // Removed while jobs were queued: hidden from every query, still holding port and driver,
+    // deleted when the last job goes; Add-Printer of the same name revives it with its queue.
+    std::vector<Printer> deleting_printers;
     Spooler spooler;
     std::vector<RegistryImport> registry_imports;
     std::vector<Fault> faults;  // used-up faults stay, with times 0
@@ -259,7 +265,9 @@ inline Object to_json(const Printer& p)
             {"published", p.published},
             {"default", p.is_default},
             {"test_pages", p.test_pages},
-            {"hidden_for_tests", p.hidden_for_tests}};
+            {"hidden_for_tests", p.hidden_for_tests},
+            {"jobs", p.jobs},
+            {"work_offline", p.work_offline}};
 }
 inline void from_json(const Object& o, Printer& p)
 {
@@ -271,7 +279,9 @@ inline void from_json(const Object& o, Printer& p)
          .published = json::get_bool(o, "published"),
          .is_default = json::get_bool(o, "default"),
          .test_pages = json::get_int(o, "test_pages"),
-         .hidden_for_tests = json::get_int(o, "hidden_for_tests")};
+         .hidden_for_tests = json::get_int(o, "hidden_for_tests"),
+         .jobs = json::get_int(o, "jobs"),
+         .work_offline = json::get_bool(o, "work_offline")};
 }
 inline Object to_json(const Spooler& s)
 {
@@ -570,6 +580,7 @@ public:
     std::vector<StagedPackage> packages() const { return load().packages; }
     std::vector<Driver> drivers() const { return load().drivers; }
     std::vector<Printer> printers() const { return load().printers; }
+    std::vector<Printer> deleting_printers() const { return load().deleting_printers; }
     Spooler spooler() const { return load().spooler; }
     std::vector<RegistryImport> registry_imports() const { return load().registry_imports; }
     std::vector<Fault> faults() const { return load().faults; }
@@ -622,6 +633,7 @@ private:
     static constexpr std::string_view PACKAGES = "packages.jsonl";
     static constexpr std::string_view DRIVERS = "drivers.jsonl";
     static constexpr std::string_view PRINTERS = "printers.jsonl";
+    static constexpr std::string_view DELETING_PRINTERS = "deleting_printers.jsonl";
     static constexpr std::string_view SPOOLER = "spooler.jsonl";
     static constexpr std::string_view REGISTRY = "registry_imports.jsonl";
     static constexpr std::string_view FAULTS = "faults.jsonl";
@@ -632,7 +644,7 @@ private:
 
     // The text of each file as update read it, to write back only what changed.
     struct StoredText {
-        std::string ports, packages, drivers, printers, spooler, faults, user_hives;
+        std::string ports, packages, drivers, printers, deleting_printers, spooler, faults, user_hives;
     };
 
     template <typename Record>
@@ -649,6 +661,7 @@ private:
     {
         StoredText text{detail::read_bytes(dir_ / PORTS),    detail::read_bytes(dir_ / PACKAGES),
                         detail::read_bytes(dir_ / DRIVERS),  detail::read_bytes(dir_ / PRINTERS),
+                        detail::read_bytes(dir_ / DELETING_PRINTERS),
                         detail::read_bytes(dir_ / SPOOLER),  detail::read_bytes(dir_ / FAULTS),
                         detail::read_bytes(dir_ / USER_HIVES)};
         State s;
@@ -656,6 +669,7 @@ private:
         s.packages = detail::parse_records<StagedPackage>(text.packages);
         s.drivers = detail::parse_records<Driver>(text.drivers);
         s.printers = detail::parse_records<Printer>(text.printers);
+        s.deleting_printers = detail::parse_records<Printer>(text.deleting_printers);
         const auto spooler = detail::parse_records<Spooler>(text.spooler);
         if (!spooler.empty()) s.spooler = spooler[0];
         s.faults = detail::parse_records<Fault>(text.faults);
@@ -673,6 +687,7 @@ private:
         write_if_changed(PACKAGES, detail::records_text(s.packages), stored.packages);
         write_if_changed(DRIVERS, detail::records_text(s.drivers), stored.drivers);
         write_if_changed(PRINTERS, detail::records_text(s.printers), stored.printers);
+        write_if_changed(DELETING_PRINTERS, detail::records_text(s.deleting_printers), stored.deleting_printers);
         write_if_changed(SPOOLER, detail::records_text(std::vector<Spooler>{s.spooler}), stored.spooler);
         write_if_changed(FAULTS, detail::records_text(s.faults), stored.faults);
         write_if_changed(USER_HIVES, detail::records_text(s.user_hives), stored.user_hives);
@@ -694,6 +709,7 @@ private:
         detail::write_records(dir_ / PACKAGES, s.packages);
         detail::write_records(dir_ / DRIVERS, s.drivers);
         detail::write_records(dir_ / PRINTERS, s.printers);
+        detail::write_records(dir_ / DELETING_PRINTERS, s.deleting_printers);
         detail::write_records(dir_ / SPOOLER, std::vector<Spooler>{s.spooler});
         detail::write_records(dir_ / REGISTRY, s.registry_imports);
         detail::write_records(dir_ / FAULTS, s.faults);

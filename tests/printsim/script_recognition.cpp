@@ -75,6 +75,40 @@ const std::vector<Pattern>& patterns()
         {ScriptKind::PRINTER_DEFAULT, "Win32_Printer",
          {"if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
           "' -and $_.Default }).Count -eq 1) { exit 0 } else { exit 1 }"}},
+        {ScriptKind::PRINTER_WORK_OFFLINE, "Win32_Printer",
+         {"if (@(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
+          "' -and $_.WorkOffline }).Count -eq 1) { exit 0 } else { exit 1 }"}},
+        {ScriptKind::SET_PRINTER_ONLINE, "Win32_Printer",
+         {"$printer = @(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq '", QUOTED,
+          "' })\n"
+          "if ($printer.Count -ne 1) { throw 'The printer was not found.' }\n"
+          "Set-CimInstance -InputObject $printer[0] -Property @{ WorkOffline = $false } -ErrorAction Stop"}},
+        {ScriptKind::PRINTER_USERS, "Get-Printer",
+         {"$printers = @(Get-Printer)\n'Port=' + @($printers | Where-Object { $_.PortName -eq '", QUOTED,
+          "' }).Count\n'Driver=' + @($printers | Where-Object { $_.DriverName -eq '", QUOTED, "' }).Count"}},
+        {ScriptKind::REMOVE_PRINTER, "Remove-Printer",
+         {"$printer = @(Get-Printer -Name '", QUOTED,
+          "' -ErrorAction SilentlyContinue)\nif ($printer.Count -ne 1) { exit 3 }\n"
+          "Remove-Printer -InputObject $printer[0] -ErrorAction Stop"}},
+        {ScriptKind::REMOVE_PRINTER_CANCELLING_JOBS, "Remove-Printer",
+         {"$printer = @(Get-Printer -Name '", QUOTED,
+          "' -ErrorAction SilentlyContinue)\nif ($printer.Count -ne 1) { exit 3 }\n"
+          "Get-PrintJob -PrinterObject $printer[0] -ErrorAction Stop | Remove-PrintJob -ErrorAction Stop\n"
+          "Remove-Printer -InputObject $printer[0] -ErrorAction Stop"}},
+        {ScriptKind::REMOVE_PORT, "Remove-PrinterPort",
+         {"$port = @(Get-PrinterPort -Name '", QUOTED,
+          "' -ErrorAction SilentlyContinue)\nif ($port.Count -ne 1) { exit 3 }\n"
+          "Remove-PrinterPort -InputObject $port[0] -ErrorAction Stop"}},
+        {ScriptKind::REMOVE_DRIVER, "Remove-PrinterDriver",
+         {"$driver = @(Get-PrinterDriver -Name '", QUOTED,
+          "' -ErrorAction SilentlyContinue)\nif ($driver.Count -ne 1) { exit 3 }\n"
+          "Remove-PrinterDriver -InputObject $driver[0] -ErrorAction Stop"}},
+        {ScriptKind::CHANGE_PRINTER, "Set-Printer",
+         {"$printer = @(Get-Printer -Name '", QUOTED,
+          "' -ErrorAction SilentlyContinue)\n"
+          "if ($printer.Count -ne 1) { throw 'The printer was not found.' }\n"
+          "Set-Printer -InputObject $printer[0] -DriverName '", QUOTED, "' -PortName '", QUOTED,
+          "' -ErrorAction Stop"}},
         // Journalled as its first cmdlet, Get-CimInstance, as the stubs name it; its faults are
         // PrintTestPage's.
         {ScriptKind::PRINT_TEST_PAGE, "Win32_Printer",

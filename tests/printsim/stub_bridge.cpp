@@ -7,6 +7,7 @@
 
 #include "command_run.h"
 #include "encoded_command.h"
+#include "object_names.h"
 #include "print_cmdlets.h"
 #include "process_text.h"
 #include "tool_context.h"
@@ -63,7 +64,10 @@ Object printer_object(const Printer& p)
 // Win32_Printer, with the two properties the installer reads back.
 Object cim_printer_object(const Printer& p)
 {
-    return with_kind("object", {{"Name", p.name}, {"RawOnly", p.raw_only}, {"Default", p.is_default}});
+    return with_kind("object", {{"Name", p.name},
+                                {"RawOnly", p.raw_only},
+                                {"Default", p.is_default},
+                                {"WorkOffline", p.work_offline}});
 }
 Object driver_object(const Driver& d)
 {
@@ -248,6 +252,43 @@ CommandCall call_for(const std::string& command, const std::vector<std::string>&
     } else if (command == "Add-Printer") {
         expect_count(v, 3, command);
         call.effect = [v](State& s, const Fault*) { return add_printer(s, {}, v[0], v[1], v[2]); };
+    } else if (command == "Get-PrintJob") {
+        expect_count(v, 1, command);
+        // One object a queued job, numbered from 1, as the stubs pipe them to Remove-PrintJob.
+        call.effect = [v](State& s, const Fault*) -> Outcome {
+            const Printer* p = nullptr;
+            for (const Printer& candidate : s.printers) {
+                if (candidate.name == v[0]) p = &candidate;
+            }
+            std::vector<Object> jobs;
+            for (std::int64_t id = 1; p != nullptr && id <= p->jobs; ++id) {
+                jobs.push_back(with_kind("object", {{"Id", id}, {"PrinterName", p->name}}));
+            }
+            return {0, objects_text(jobs), {}};
+        };
+    } else if (command == "Remove-PrintJob") {
+        expect_count(v, 1, command);
+        call.effect = [v](State& s, const Fault*) -> Outcome {
+            for (Printer& p : s.printers) {
+                if (p.name == v[0] && p.jobs > 0) --p.jobs;
+            }
+            return {};
+        };
+    } else if (command == "Remove-Printer") {
+        expect_count(v, 1, command);
+        call.effect = [v](State& s, const Fault*) { return remove_printer(s, wildcard_escape(v[0]), false); };
+    } else if (command == "Remove-PrinterPort") {
+        expect_count(v, 1, command);
+        call.effect = [v](State& s, const Fault*) { return remove_port(s, {}, wildcard_escape(v[0])); };
+    } else if (command == "Remove-PrinterDriver") {
+        expect_count(v, 1, command);
+        call.effect = [v](State& s, const Fault*) { return remove_driver(s, {}, wildcard_escape(v[0])); };
+    } else if (command == "Set-Printer") {
+        expect_count(v, 3, command);
+        call.effect = [v](State& s, const Fault*) { return change_printer(s, {}, wildcard_escape(v[0]), v[1], v[2]); };
+    } else if (command == "Set-WorkOffline") {
+        expect_count(v, 1, command);
+        call.effect = [v](State& s, const Fault*) { return set_printer_online(s, v[0]); };
     } else if (command == "Restart") {
         expect_count(v, 0, command);
         call.effect = [](State& s, const Fault* special) {

@@ -13,6 +13,7 @@
 #include "install/print_commands.h"
 #include "install/print_readiness.h"
 #include "install/printer_details.h"
+#include "install/printer_removal.h"
 #include "printsim/printsim_fixture.h"
 #include "real_powershell_run.h"
 #include "support/printer_snapshot.h"
@@ -200,7 +201,78 @@ std::vector<Row> rows()
             return expect(printer->driver == v.text + "-driver" && printer->port == v.text + "-port",
                           "driver '" + printer->driver + "', port '" + printer->port + "'");
         });
+        // Removal and change act on the one object the escaped name found, never on a decoy.
+        out.emplace_back("Remove-Printer: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_printer({.name = v.decoy, .driver = "D", .port = "P"});
+            if (install::remove_printer(v.text, install::QueuedJobs::keep)) return std::string("removed a printer before there was one");
+            sim.state().add_printer({.name = v.text, .driver = "D", .port = "P"});
+            if (!install::remove_printer(v.text, install::QueuedJobs::keep)) return std::string("did not find itself");
+            return expect(!sim.state().printer(v.text) && sim.state().printers().size() == (v.decoy.empty() ? 0u : 1u),
+                          "the printer or the decoy is wrong afterwards");
+        });
+        out.emplace_back("Remove-PrinterPort: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_port({.name = v.decoy, .kind = "TCP", .host = "h", .port_number = 9100});
+            sim.state().add_port({.name = v.text, .kind = "TCP", .host = "h", .port_number = 9100});
+            install::remove_port(v.text);
+            return expect(!sim.state().port(v.text) && sim.state().ports().size() == (v.decoy.empty() ? 0u : 1u),
+                          "the port or the decoy is wrong afterwards");
+        });
+        out.emplace_back("Remove-PrinterDriver: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_driver({.name = v.decoy, .registered = true});
+            sim.state().add_driver({.name = v.text, .registered = true});
+            install::remove_driver(v.text);
+            return expect(!sim.state().driver(v.text)->registered &&
+                              (v.decoy.empty() || sim.state().driver(v.decoy)->registered),
+                          "the driver or the decoy is wrong afterwards");
+        });
+        out.emplace_back("printer users: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_printer({.name = "decoy", .driver = v.decoy, .port = v.decoy});
+            sim.state().add_printer({.name = "one", .driver = v.text, .port = v.text});
+            sim.state().add_printer({.name = "two", .driver = "other", .port = v.text});
+            const install::PrinterUsers users = install::printer_users(v.text, v.text);
+            return expect(users.port == 2 && users.driver == 1,
+                          "port " + std::to_string(users.port) + ", driver " + std::to_string(users.driver));
+        });
+        out.emplace_back("Set-Printer: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            sim.state().add_driver({.name = v.text + "-driver", .registered = true});
+            sim.state().add_port({.name = v.text + "-port", .kind = "TCP", .host = "h", .port_number = 9100});
+            if (!v.decoy.empty()) sim.state().add_printer({.name = v.decoy, .driver = "D", .port = "P"});
+            sim.state().add_printer({.name = v.text, .driver = "D", .port = "P", .shared = true});
+            install::change_printer(v.text, v.text + "-driver", v.text + "-port");
+            const auto printer = sim.state().printer(v.text);
+            if (!printer) return std::string("no printer of that name");
+            if (!v.decoy.empty() && sim.state().printer(v.decoy)->driver != "D") return std::string("changed the decoy");
+            return expect(printer->driver == v.text + "-driver" && printer->port == v.text + "-port" && printer->shared,
+                          "driver '" + printer->driver + "', port '" + printer->port + "'");
+        });
+        out.emplace_back("Win32_Printer WorkOffline cleared: " + v.label, [v] {
+            const SimulatedPrintSystem sim;
+            if (!v.decoy.empty()) sim.state().add_printer({.name = v.decoy, .driver = "D", .port = "P", .work_offline = true});
+            sim.state().add_printer({.name = v.text, .driver = "D", .port = "P"});
+            if (install::printer_works_offline(v.text)) return std::string("found the mark on another printer");
+            sim.state().update([&](printsim::State& s) {
+                for (printsim::Printer& p : s.printers) p.work_offline = true;
+            });
+            if (!install::printer_works_offline(v.text)) return std::string("did not see the mark");
+            install::set_printer_online(v.text);
+            if (install::printer_works_offline(v.text)) return std::string("the mark stayed");
+            return expect(v.decoy.empty() || sim.state().printer(v.decoy)->work_offline, "cleared the decoy's mark");
+        });
     }
+    // Replacing cancels the queued jobs through Get-PrintJob | Remove-PrintJob first.
+    out.emplace_back("Remove-Printer with its queued jobs", [] {
+        const SimulatedPrintSystem sim;
+        const std::string name = "O'Neil's [2]";
+        sim.state().add_printer({.name = name, .driver = "D", .port = "P", .jobs = 3});
+        if (!install::remove_printer(name, install::QueuedJobs::cancel)) return std::string("did not find itself");
+        return expect(sim.state().printers().empty() && sim.state().deleting_printers().empty(),
+                      "the printer was not deleted at once");
+    });
     // The print system's readiness as the real Get-ItemProperty / Get-Service shapes come back.
     for (const std::string state : {"ready", "stopped", "protected print", "spooler disabled"}) {
         out.emplace_back("print readiness: " + state, [state] {

@@ -11,7 +11,9 @@
         'Get-Printer', 'Get-PrinterPort', 'Get-PrinterDriver',
         'Add-PrinterPort', 'Add-PrinterDriver', 'Add-Printer',
         'Get-Service', 'Restart-Service', 'Start-Service',
-        'Get-CimInstance', 'Invoke-CimMethod', 'Get-ItemProperty'
+        'Get-CimInstance', 'Invoke-CimMethod', 'Get-ItemProperty',
+        'Remove-Printer', 'Remove-PrinterPort', 'Remove-PrinterDriver', 'Set-Printer',
+        'Get-PrintJob', 'Remove-PrintJob', 'Set-CimInstance'
     )
     CmdletsToExport   = @()
     VariablesToExport = @()

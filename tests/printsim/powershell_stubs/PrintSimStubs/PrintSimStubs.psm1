@@ -354,3 +354,178 @@ function Get-ItemProperty {
     }
     Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Print-Readiness')
 }
+
+# The removal and change cmdlets as the installer calls them: on one object that a Get- cmdlet (or
+# Get-PrintJob) gave, through -InputObject, so that no name is ever read as a pattern again.
+function Get-InputObjectName($InputObject, [string]$Cmdlet) {
+    if ($null -eq $InputObject -or $null -eq $InputObject.PSObject.Properties['Name']) {
+        throw "PrintSimStubs: $Cmdlet takes an object from Get-Printer, Get-PrinterPort or Get-PrinterDriver."
+    }
+    [string]$InputObject.Name
+}
+
+function Remove-Printer {
+    [CmdletBinding(DefaultParameterSetName = 'ByName', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'ByName', Mandatory = $true, Position = 0)] [Alias('PrinterName')] [string[]] $Name,
+        [Parameter(ParameterSetName = 'InputObject', Mandatory = $true, ValueFromPipeline = $true)] [psobject[]] $InputObject,
+        [Parameter(ParameterSetName = 'ByName')] [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob,
+        [switch] $PassThru
+    )
+    process {
+        if ($PSCmdlet.ParameterSetName -ne 'InputObject') { throw 'PrintSimStubs: only Remove-Printer -InputObject is simulated.' }
+        foreach ($o in $InputObject) {
+            $n = Get-InputObjectName $o 'Remove-Printer'
+            if (-not $PSCmdlet.ShouldProcess($n)) { continue }
+            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Remove-Printer' @($n))
+        }
+    }
+}
+
+function Remove-PrinterPort {
+    [CmdletBinding(DefaultParameterSetName = 'ByName', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'ByName', Mandatory = $true, Position = 0)] [Alias('PortName')] [string[]] $Name,
+        [Parameter(ParameterSetName = 'InputObject', Mandatory = $true, ValueFromPipeline = $true)] [psobject[]] $InputObject,
+        [Parameter(ParameterSetName = 'ByName')] [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob,
+        [switch] $PassThru
+    )
+    process {
+        if ($PSCmdlet.ParameterSetName -ne 'InputObject') { throw 'PrintSimStubs: only Remove-PrinterPort -InputObject is simulated.' }
+        foreach ($o in $InputObject) {
+            $n = Get-InputObjectName $o 'Remove-PrinterPort'
+            if (-not $PSCmdlet.ShouldProcess($n)) { continue }
+            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Remove-PrinterPort' @($n))
+        }
+    }
+}
+
+function Remove-PrinterDriver {
+    [CmdletBinding(DefaultParameterSetName = 'ByName', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'ByName', Mandatory = $true, Position = 0)] [Alias('DriverName')] [string[]] $Name,
+        [Parameter(ParameterSetName = 'ByName')] [string] $PrinterEnvironment,
+        [Parameter(ParameterSetName = 'InputObject', Mandatory = $true, ValueFromPipeline = $true)] [psobject[]] $InputObject,
+        [switch] $RemoveFromDriverStore,
+        [Parameter(ParameterSetName = 'ByName')] [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob,
+        [switch] $PassThru
+    )
+    process {
+        if ($PSCmdlet.ParameterSetName -ne 'InputObject' -or $RemoveFromDriverStore) {
+            throw 'PrintSimStubs: only Remove-PrinterDriver -InputObject is simulated.'
+        }
+        foreach ($o in $InputObject) {
+            $n = Get-InputObjectName $o 'Remove-PrinterDriver'
+            if (-not $PSCmdlet.ShouldProcess($n)) { continue }
+            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Remove-PrinterDriver' @($n))
+        }
+    }
+}
+
+function Set-Printer {
+    [CmdletBinding(DefaultParameterSetName = 'ByName', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'ByName', Mandatory = $true, Position = 0)] [Alias('PrinterName')] [string[]] $Name,
+        [Parameter(ParameterSetName = 'InputObject', Mandatory = $true, ValueFromPipeline = $true)] [psobject[]] $InputObject,
+        [string] $DriverName,
+        [string] $PortName,
+        [string] $Comment,
+        [string] $Location,
+        [string] $Datatype,
+        [switch] $Shared,
+        [string] $ShareName,
+        [switch] $Published,
+        [string] $PermissionSDDL,
+        [string] $PrintProcessor,
+        [uint32] $Priority,
+        [string] $SeparatorPageFile,
+        [Parameter(ParameterSetName = 'ByName')] [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob,
+        [switch] $PassThru
+    )
+    process {
+        $others = @($PSBoundParameters.Keys | Where-Object { $_ -notin @('InputObject', 'DriverName', 'PortName', 'ErrorAction') })
+        if ($PSCmdlet.ParameterSetName -ne 'InputObject' -or -not $DriverName -or -not $PortName -or $others) {
+            throw 'PrintSimStubs: only Set-Printer -InputObject with -DriverName and -PortName is simulated.'
+        }
+        foreach ($o in $InputObject) {
+            $n = Get-InputObjectName $o 'Set-Printer'
+            if (-not $PSCmdlet.ShouldProcess($n)) { continue }
+            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Set-Printer' @($n, $DriverName, $PortName))
+        }
+    }
+}
+
+function Get-PrintJob {
+    [CmdletBinding(DefaultParameterSetName = 'PrinterName')]
+    param(
+        [Parameter(ParameterSetName = 'PrinterName', Mandatory = $true, Position = 0)] [string] $PrinterName,
+        [Parameter(ParameterSetName = 'PrinterObject', Mandatory = $true, ValueFromPipeline = $true)] [psobject] $PrinterObject,
+        [uint32] $ID,
+        [Parameter(ParameterSetName = 'PrinterName')] [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob
+    )
+    process {
+        if ($PSCmdlet.ParameterSetName -ne 'PrinterObject' -or $PSBoundParameters.ContainsKey('ID')) {
+            throw 'PrintSimStubs: only Get-PrintJob -PrinterObject is simulated.'
+        }
+        $n = Get-InputObjectName $PrinterObject 'Get-PrintJob'
+        Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Get-PrintJob' @($n))
+    }
+}
+
+function Remove-PrintJob {
+    [CmdletBinding(DefaultParameterSetName = 'InputObject', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'InputObject', Mandatory = $true, ValueFromPipeline = $true)] [psobject] $InputObject,
+        [Parameter(ParameterSetName = 'PrinterName', Mandatory = $true, Position = 0)] [string] $PrinterName,
+        [Parameter(ParameterSetName = 'PrinterName', Mandatory = $true)]
+        [Parameter(ParameterSetName = 'PrinterObject', Mandatory = $true)] [uint32] $ID,
+        [Parameter(ParameterSetName = 'PrinterObject', Mandatory = $true)] [psobject] $PrinterObject,
+        [Parameter(ParameterSetName = 'PrinterName')] [string] $ComputerName,
+        [Alias('Session')] [Microsoft.Management.Infrastructure.CimSession[]] $CimSession,
+        [int] $ThrottleLimit,
+        [switch] $AsJob,
+        [switch] $PassThru
+    )
+    process {
+        if ($PSCmdlet.ParameterSetName -ne 'InputObject' -or $null -eq $InputObject.PSObject.Properties['PrinterName']) {
+            throw 'PrintSimStubs: only Remove-PrintJob -InputObject of a Get-PrintJob object is simulated.'
+        }
+        if (-not $PSCmdlet.ShouldProcess([string]$InputObject.Id)) { return }
+        Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Remove-PrintJob' @([string]$InputObject.PrinterName))
+    }
+}
+
+# Set-CimInstance for the one change the installer makes: Win32_Printer's WorkOffline back to false.
+function Set-CimInstance {
+    [CmdletBinding(DefaultParameterSetName = 'CimInstanceComputerSet', SupportsShouldProcess = $true)]
+    param(
+        [Parameter(ParameterSetName = 'CimInstanceComputerSet', Mandatory = $true, Position = 0, ValueFromPipeline = $true)]
+        [psobject] $InputObject,
+        [Parameter(ParameterSetName = 'CimInstanceComputerSet', Position = 1)] [System.Collections.IDictionary] $Property,
+        [uint32] $OperationTimeoutSec,
+        [switch] $PassThru
+    )
+    process {
+        if ($null -eq $InputObject.PSObject.Properties['WorkOffline'] -or $null -eq $Property -or $Property.Count -ne 1 -or
+            -not $Property.Contains('WorkOffline') -or $Property['WorkOffline'] -ne $false) {
+            throw "PrintSimStubs: only setting Win32_Printer's WorkOffline to false is simulated."
+        }
+        if (-not $PSCmdlet.ShouldProcess($InputObject.Name)) { return }
+        Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Set-WorkOffline' @([string]$InputObject.Name))
+    }
+}

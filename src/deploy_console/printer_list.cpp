@@ -1,0 +1,106 @@
+#include "deploy_console/printer_list.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace deploy {
+
+namespace {
+
+using nlohmann::json;
+
+// One printer's object as the install command it stands for, or why it is not one.
+std::variant<InstallCommand, std::string> read_printer(const json& object)
+{
+    if (!object.is_object()) return std::string("must be an object of name, host, model and options.");
+    InstallCommand command;
+    const auto text = [](const json& value, const std::string& key, std::string& field) -> std::optional<std::string> {
+        if (!value.is_string()) return "'" + key + "' must be a string.";
+        field = value.get<std::string>();
+        return std::nullopt;
+    };
+    const auto flag = [](const json& value, const std::string& key, bool& field) -> std::optional<std::string> {
+        if (!value.is_boolean()) return "'" + key + "' must be true or false.";
+        field = value.get<bool>();
+        return std::nullopt;
+    };
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
+        const json& value = item.value();
+        std::optional<std::string> problem;
+        if (key == "name") problem = text(value, key, command.name);
+        else if (key == "host") problem = text(value, key, command.host);
+        else if (key == "model") problem = text(value, key, command.model);
+        else if (key == "protocol") problem = text(value, key, command.protocol);
+        else if (key == "queue") problem = text(value, key, command.queue);
+        else if (key == "default") problem = flag(value, key, command.set_default);
+        else if (key == "test_page") problem = flag(value, key, command.test_page);
+        else if (key == "require_answer") problem = flag(value, key, command.require_answer);
+        else if (key == "if_exists") {
+            std::string word;
+            problem = text(value, key, word);
+            const std::optional<IfExists> mode = if_exists_from_text(word);
+            if (!problem && !mode) problem = "'if_exists' must be \"fail\", \"keep\", \"update\" or \"replace\".";
+            if (mode) command.if_exists = *mode;
+        } else {
+            problem = "unknown key '" + key + "'.";
+        }
+        if (problem) return *problem;
+    }
+    for (const char* required : {"name", "host", "model"}) {
+        if (!object.contains(required)) return "'" + std::string(required) + "' is missing.";
+    }
+    return command;
+}
+
+}  // namespace
+
+std::variant<std::vector<InstallCommand>, PrinterListError> parse_printer_list(std::string_view text,
+                                                                               std::string_view source_name)
+{
+    const std::string prefix = std::string(source_name) + ": ";
+    if (text.size() > MAX_PRINTER_LIST_BYTES) return PrinterListError{prefix + "larger than 1 MiB; not a printer list."};
+    // JSON lets a later key win silently; in a hand-written list a repeated key is a mistake.
+    std::vector<std::set<std::string>> open_objects;
+    std::optional<std::string> repeated;
+    const json::parser_callback_t watch_keys = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) open_objects.emplace_back();
+        if (event == json::parse_event_t::object_end && !open_objects.empty()) open_objects.pop_back();
+        if (event == json::parse_event_t::key && !open_objects.empty() && !repeated &&
+            !open_objects.back().insert(parsed.get<std::string>()).second) {
+            repeated = parsed.get<std::string>();
+        }
+        return true;
+    };
+    json root;
+    try {
+        root = json::parse(text.begin(), text.end(), watch_keys, true, true);
+    } catch (const json::parse_error& error) {
+        // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
+        const std::string what = error.what();
+        const std::size_t start = what.find("] ");
+        return PrinterListError{prefix + (start == std::string::npos ? what : what.substr(start + 2))};
+    }
+    if (repeated) return PrinterListError{prefix + "the key '" + *repeated + "' is given twice in one object."};
+    if (!root.is_object() || !root.contains("printers")) {
+        return PrinterListError{prefix + "expected an object with a \"printers\" array."};
+    }
+    for (const auto& item : root.items()) {
+        if (item.key() != "printers") return PrinterListError{prefix + "unknown key '" + item.key() + "'."};
+    }
+    const json& list = root.at("printers");
+    if (!list.is_array() || list.empty()) return PrinterListError{prefix + "\"printers\" must be a non-empty array."};
+    std::vector<InstallCommand> printers;
+    for (const json& entry : list) {
+        auto printer = read_printer(entry);
+        if (auto* problem = std::get_if<std::string>(&printer)) {
+            return PrinterListError{prefix + "printer " + std::to_string(printers.size() + 1) + ": " + *problem};
+        }
+        printers.push_back(std::get<InstallCommand>(std::move(printer)));
+    }
+    return printers;
+}
+
+}  // namespace deploy
