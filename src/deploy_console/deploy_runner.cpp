@@ -212,13 +212,24 @@ ExitCode install_one(const InstallCommand& command, const drivers::PreparationRe
                 last_status = text;
             },
         .existing = existing_printer_handling(command.if_exists),
+        .user_situation = services.user_situation,
     };
     const install::InstallOutcome outcome = services.run_installation(job, context);
     if (!outcome.success) {
         console.error(outcome.message);
         return failed_step_exit_code(last_status);
     }
-    console.line(outcome.message);
+    // The per-user steps that reached nobody are WARNINGs in the log; here they are said once, in
+    // the form a deployment's output is searched for, instead of among the message's notes.
+    std::string message = outcome.message;
+    for (const std::string& warning : outcome.warnings) {
+        if (const std::size_t at = message.find(warning); at != std::string::npos) {
+            const std::size_t end = at + warning.size();
+            message.erase(at, end < message.size() && message[end] == '\n' ? warning.size() + 1 : warning.size());
+        }
+    }
+    console.line(message);
+    for (const std::string& warning : outcome.warnings) console.line("WARNING: " + warning);
     if (command.test_page) {
         // The printer is installed either way: a page that does not print is the printer's
         // business, so it is a warning, not a failed deployment.
@@ -385,6 +396,7 @@ DeployServices system_deploy_services()
         .create_support_bundle = support::create_support_bundle,
         .resource_path = runtime::resource_path,
         .write = platform::write_standard_stream,
+        .user_situation = install::read_user_situation,
     };
 }
 

@@ -41,6 +41,8 @@ struct DeployServices {
         create_support_bundle;
     std::function<std::filesystem::path(std::string_view)> resource_path;
     std::function<void(platform::StandardStream, std::string_view)> write;
+    // Who runs the program and who is at the desktop: the per-user settings go to that person.
+    std::function<install::UserSituation()> user_situation = install::read_user_situation;
 };
 
 // The real ones: the administrator test, the machine-wide lock, the shipped files, the network.

@@ -21,11 +21,12 @@ std::string pending_summary(const InstallJob& job)
 }
 
 std::string completed_summary(const InstallJob& job, const std::filesystem::path& log_file_path,
-                              std::string_view port_name)
+                              std::string_view port_name, std::string_view per_user)
 {
     const std::string port =
         port_name.empty() || port_name == job.port_name ? std::string() : "Port: " + std::string(port_name) + "\n";
-    return "Install completed\n" + request_lines(job) + port + "Log: " + text::path_utf8(log_file_path);
+    const std::string user = per_user.empty() ? std::string() : "Per-user settings: " + std::string(per_user) + "\n";
+    return "Install completed\n" + request_lines(job) + port + user + "Log: " + text::path_utf8(log_file_path);
 }
 
 std::string failed_summary(const InstallJob& job, std::string_view error,

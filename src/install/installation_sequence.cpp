@@ -107,6 +107,11 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
         throw commands::InstallError(*refusal);
     }
 
+    const UserSituation situation = context.user_situation ? context.user_situation() : read_user_situation();
+    report.per_user = choose_per_user_target(situation);
+    report.per_user_description = describe_per_user_target(report.per_user, situation.process);
+    runtime::log_info("Per-user settings (printer preferences, default printer) go to: " + report.per_user_description);
+
     status("Checking the print system...");
     const PrintReadiness readiness = read_print_readiness();
     if (const std::optional<std::string> refusal = readiness_refusal(readiness)) throw commands::InstallError(*refusal);
@@ -169,7 +174,9 @@ InstallReport install_printer_job(const InstallJob& job, const InstallContext& c
 
     status("Applying printer preferences and defaults...");
     set_raw_only(job.printer_name);
-    const bool templates_imported = import_registry_templates(job.printer_name, context.temp_dir);
+    const bool templates_imported = import_registry_templates(job.printer_name, context.temp_dir, report.per_user);
+    report.user_preferences_skipped = templates_imported && report.per_user.kind == PerUserTarget::Kind::nobody;
+    report.user_preferences_imported = templates_imported && !report.user_preferences_skipped;
 
     status("Refreshing spooler...");
     restart_spooler();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "install/install_job.h"
+#include "install/per_user_target.h"
 
 namespace install {
 
@@ -34,6 +35,8 @@ struct InstallContext {
     std::chrono::milliseconds printer_wait = PRINTER_WAIT;
     std::chrono::milliseconds printer_wait_pause = PRINTER_WAIT_PAUSE;
     ExistingPrinter existing = ExistingPrinter::refuse;
+    // Who runs the installation and who is at the desktop, asked once per installation.
+    std::function<UserSituation()> user_situation = read_user_situation;
 };
 
 // Returns when the printer exists; tests before each pause, by a steady clock, and fails with an
@@ -48,6 +51,14 @@ struct InstallReport {
     // that name prints elsewhere.
     std::string port_name;
     bool updated = false;  // an existing printer was changed in place rather than created
+    // Whose profile took (or would have taken) the per-user settings, and its line for the log and
+    // the summary.
+    PerUserTarget per_user;
+    std::string per_user_description;
+    // The per-user template went to `per_user`'s profile, or was there but went nowhere (nobody
+    // to give it to).
+    bool user_preferences_imported = false;
+    bool user_preferences_skipped = false;
 };
 
 // Logged at WARNING by the sequence and told to the operator when staging asked for a restart.

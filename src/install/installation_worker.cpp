@@ -6,6 +6,7 @@
 
 #include "install/install_summary.h"
 #include "install/print_commands.h"
+#include "install/user_default_printer.h"
 #include "runtime/run_log.h"
 #include "text/line_ends.h"
 #include "text/path_text.h"
@@ -15,12 +16,19 @@ namespace {
 
 // The printer is installed whatever happens here: a failure is only a WARNING, and its message is
 // given back (nothing when it worked) for the operator's note.
-std::optional<std::string> make_default_printer(const InstallJob& job, const InstallContext& context)
+std::optional<std::string> make_default_printer(const InstallJob& job, const InstallContext& context,
+                                                const PerUserTarget& target)
 {
     try {
         if (context.status) context.status("Setting as default printer...");
-        set_default_printer(job.printer_name);
-        runtime::log_info("Printer '" + job.printer_name + "' is now the default printer.");
+        if (target.kind == PerUserTarget::Kind::desktop_user) {
+            set_default_printer_for_user(job.printer_name, target.account.sid, context.temp_dir);
+            runtime::log_info("Printer '" + job.printer_name + "' is now the default printer of " + target.account.name +
+                              ", the user signed in at the desktop.");
+        } else {
+            set_default_printer(job.printer_name);
+            runtime::log_info("Printer '" + job.printer_name + "' is now the default printer.");
+        }
         return std::nullopt;
     } catch (const std::exception& error) {
         const std::string message = error.what();
@@ -47,14 +55,34 @@ InstallOutcome run_installation(const InstallJob& job, const InstallContext& con
         const InstallReport report = install_printer_job(job, context);
         outcome.success = true;
         outcome.restart_required = report.restart_required;
-        outcome.summary = completed_summary(job, context.log_file_path, report.port_name);
+        // The summary names the receiver only when it is not the account the run is known by
+        // (the environment's user name): the desktop's user, or nobody.
+        const bool elsewhere = report.per_user.kind != PerUserTarget::Kind::process_user;
+        outcome.summary = completed_summary(job, context.log_file_path, report.port_name,
+                                            elsewhere ? report.per_user_description : std::string());
 
         std::vector<std::string> notes;
         if (report.restart_required) notes.emplace_back(RESTART_REQUIRED_TEXT);
-        if (job.set_as_default) {
-            const std::optional<std::string> error = make_default_printer(job, context);
+        const PerUserTarget& target = report.per_user;
+        if (report.user_preferences_skipped) {
+            outcome.warnings.push_back("The per-user printer preferences were not applied: " + target.skip_reason + ".");
+        }
+        if (job.set_as_default && target.kind == PerUserTarget::Kind::nobody) {
+            const std::string skipped = "The printer was not set as the default printer: " + target.skip_reason + ".";
+            runtime::log_warning(skipped);
+            outcome.default_printer = "skipped: " + target.skip_reason;
+            outcome.warnings.push_back(skipped);
+        } else if (job.set_as_default) {
+            const std::optional<std::string> error = make_default_printer(job, context, target);
             outcome.default_printer = error ? "failed: " + *error : "done";
+            if (target.kind == PerUserTarget::Kind::desktop_user) {
+                *outcome.default_printer += " (for " + target.account.name + ")";
+            }
             if (error) notes.push_back("The printer could not be set as the default printer: " + *error);
+        }
+        notes.insert(notes.end(), outcome.warnings.begin(), outcome.warnings.end());
+        if (target.kind == PerUserTarget::Kind::desktop_user && (report.user_preferences_imported || job.set_as_default)) {
+            notes.push_back("Per-user settings went to " + target.account.name + ", the user signed in at the desktop.");
         }
         outcome.message = "Printer '" + job.printer_name + "' " + (report.updated ? "updated" : "installed") +
                           " successfully.\n\n" + text::join_lines(notes);

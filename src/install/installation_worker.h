@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "install/install_job.h"
 #include "install/installation_sequence.h"
@@ -17,7 +18,9 @@ struct InstallOutcome {
     std::string message;  // for the operator's message box
     std::string summary;  // the completed or failed install summary, replacing the run's last one
     bool restart_required = false;
-    std::optional<std::string> default_printer{};  // nothing when not asked; "done" or "failed: {error}"
+    std::optional<std::string> default_printer{};  // nothing when not asked; "done", "failed: {error}" or "skipped: {why}"
+    // Per-user steps that reached nobody, also in the message: the console says each as a WARNING.
+    std::vector<std::string> warnings{};
 };
 
 // The failed outcome for an error that ended an installation, after one ERROR record with the

@@ -41,7 +41,7 @@ std::string registry_file_bytes(std::string_view text)
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
     };
-    for (const char16_t unit : text::to_utf16(text::normalize_line_ends(text))) {
+    for (const char16_t unit : text::to_utf16(text)) {
         if (unit == u'\n') append_unit(u'\r');
         append_unit(unit);
     }
@@ -69,14 +69,15 @@ void import_registry_file(const std::filesystem::path& path)
 }  // namespace
 
 std::string registry_file_content(std::string_view template_text, std::string_view search_string,
-                                  std::string_view replace_value)
+                                  std::string_view replace_value, std::string_view user_hive_sid)
 {
-    return registry_file_bytes(replace_all(template_text, search_string, replace_value));
+    const std::string plain = text::normalize_line_ends(replace_all(template_text, search_string, replace_value));
+    return registry_file_bytes(user_hive_sid.empty() ? plain : rewrite_for_user_hive(plain, user_hive_sid));
 }
 
 std::filesystem::path process_file(const std::filesystem::path& input_path, std::string_view output_name,
                                    std::string_view search_string, std::string_view replace_value,
-                                   const std::filesystem::path& temp_dir)
+                                   const std::filesystem::path& temp_dir, std::string_view user_hive_sid)
 {
     std::error_code ignored;
     if (!std::filesystem::exists(input_path, ignored)) {
@@ -90,29 +91,43 @@ std::filesystem::path process_file(const std::filesystem::path& input_path, std:
                                                       text::path_utf8(input_path) + "': " + error.what()));
     }
     const std::filesystem::path output_path = temp_dir / text::utf8_path(std::string(output_name) + ".reg");
-    write_file(output_path, registry_file_content(template_text, search_string, replace_value));
+    write_file(output_path, registry_file_content(template_text, search_string, replace_value, user_hive_sid));
     return output_path;
 }
 
 void replace_and_rename(const std::filesystem::path& file_path1, const std::filesystem::path& file_path2,
                         std::string_view search_string, std::string_view replace_value,
                         std::string_view new_file_name1, std::string_view new_file_name2,
-                        const std::filesystem::path& temp_dir)
+                        const std::filesystem::path& temp_dir, const PerUserTarget& second_target)
 {
+    using Kind = PerUserTarget::Kind;
+    const std::string_view hive_sid =
+        second_target.kind == Kind::desktop_user ? std::string_view(second_target.account.sid) : std::string_view();
     try {
         const std::filesystem::path first =
             process_file(file_path1, new_file_name1, search_string, replace_value, temp_dir);
         const std::filesystem::path second =
-            process_file(file_path2, new_file_name2, search_string, replace_value, temp_dir);
+            process_file(file_path2, new_file_name2, search_string, replace_value, temp_dir, hive_sid);
         import_registry_file(first);
+        if (second_target.kind == Kind::nobody) {
+            runtime::log_info("Imported registry files: " + text::path_utf8(first));
+            runtime::log_warning("Per-user printer preferences were not imported (" + text::path_utf8(second) +
+                                 "): " + second_target.skip_reason + ".");
+            return;
+        }
         import_registry_file(second);
         runtime::log_info("Imported registry files: " + text::path_utf8(first) + ", " + text::path_utf8(second));
+        if (second_target.kind == Kind::desktop_user) {
+            runtime::log_info("Per-user printer preferences went to " + second_target.account.name + " (" +
+                              second_target.account.sid + "), the user signed in at the desktop.");
+        }
     } catch (const std::exception& error) {
         std::throw_with_nested(commands::InstallError(std::string("Registry import failed: ") + error.what()));
     }
 }
 
-bool import_registry_templates(std::string_view printer_name, const std::filesystem::path& temp_dir)
+bool import_registry_templates(std::string_view printer_name, const std::filesystem::path& temp_dir,
+                               const PerUserTarget& user_target)
 {
     const std::filesystem::path machine_template = temp_dir / text::utf8_path(MACHINE_TEMPLATE_NAME);
     const std::filesystem::path user_template = temp_dir / text::utf8_path(USER_TEMPLATE_NAME);
@@ -121,7 +136,8 @@ bool import_registry_templates(std::string_view printer_name, const std::filesys
         runtime::log_info("Registry templates not found; skipping registry import.");
         return false;
     }
-    replace_and_rename(machine_template, user_template, TEMPLATE_PLACEHOLDER, printer_name, "HKLM", "HKCU", temp_dir);
+    replace_and_rename(machine_template, user_template, TEMPLATE_PLACEHOLDER, printer_name, "HKLM", "HKCU", temp_dir,
+                       user_target);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "fixtures/scratch_folder.h"
 #include "install/install_fixture.h"
 #include "platform/platform.h"
+#include "platform/session_users.h"
 #include "printsim/printsim_fixture.h"
 #include "text/path_text.h"
 
@@ -38,6 +39,10 @@ public:
             const fs::path driver_dir = temp_dir / "d64bit";
             fs::create_directories(driver_dir);
             install_testing::write_utf16_inf(driver_dir / "mx.inf", {MODEL, "Other Model"});
+            if (templates) {
+                testing_support::write_file(temp_dir / "mx_pp1.txt", install_testing::MACHINE_TEMPLATE);
+                testing_support::write_file(temp_dir / "mx_pp2.txt", install_testing::USER_TEMPLATE);
+            }
             return drivers::PreparationResult{driver_dir,
                                               {{MODEL, driver_dir / "mx.inf"}, {"Other Model", driver_dir / "mx.inf"}},
                                               {"Other Model", MODEL}};
@@ -58,6 +63,7 @@ public:
         services_.write = [this](platform::StandardStream stream, std::string_view text) {
             (stream == platform::StandardStream::output ? out : err) += text;
         };
+        services_.user_situation = [this] { return situation ? *situation : install::read_user_situation(); };
     }
 
     int run(const std::vector<std::string>& arguments) { return deploy::run_deploy(arguments, services_); }
@@ -77,6 +83,8 @@ public:
     bool admin = true;
     bool answers = true;
     std::optional<std::string> package_error;
+    bool templates = false;  // the package carries the two registry templates
+    std::optional<install::UserSituation> situation;  // who runs it and who is at the desktop
     std::string out;
     std::string err;
 
@@ -209,6 +217,50 @@ TEST(DeployRunner, AFailedStepEndsWithThatStepsCode)
     sim.state().add_printer({.name = "Front Desk", .driver = "D", .port = "X"});
     DeployRun run;
     EXPECT_EQ(run.run(INSTALL), deploy::exit_status(ExitCode::printer_exists));
+}
+
+// Run as SYSTEM (device context) the per-user template and --default reach the user signed in at
+// the desktop; with nobody there they are skipped, each with a WARNING on standard output.
+TEST(DeployRunner, AsSystemThePerUserStepsGoToTheSignedInUserOrAreSkipped)
+{
+    const platform::Account system{"S-1-5-18", "NT AUTHORITY\\SYSTEM"};
+    {
+        const SimulatedPrintSystem sim;
+        DeployRun run;
+        run.templates = true;
+        run.situation = install::UserSituation{system, {std::nullopt, "nobody is signed in at the desktop"}, false};
+        EXPECT_EQ(run.run(install_with({"--default"})), 0) << run.err;
+        const std::string why = "this program runs as NT AUTHORITY\\SYSTEM and nobody is signed in at the desktop";
+        EXPECT_NE(run.out.find("\nWARNING: The per-user printer preferences were not applied: " + why +
+                               ".\nWARNING: The printer was not set as the default printer: " + why + ".\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("\nThe per-user printer preferences were not applied"), std::string::npos)
+            << "said twice: " << run.out;
+        EXPECT_NE(run.log().find("WARNING: The printer was not set as the default printer: " + why + "."),
+                  std::string::npos);
+        EXPECT_FALSE(sim.state().default_printer());
+    }
+    {
+        const SimulatedPrintSystem sim;
+        // Under Wine the real reg.exe writes Wine's registry, whose one user hive is this process's.
+        const platform::Account desktop = platform::is_windows()
+                                              ? platform::process_account()
+                                              : platform::Account{"S-1-5-21-100-200-300-1104", "CORP\\anna"};
+        sim.state().load_user_hive(desktop.sid);
+        DeployRun run;
+        run.templates = true;
+        run.situation = install::UserSituation{system, {desktop, {}}, true};
+        EXPECT_EQ(run.run(install_with({"--default"})), 0) << run.err;
+        EXPECT_NE(run.out.find("Per-user settings went to " + desktop.name + ", the user signed in at the desktop.\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("WARNING"), std::string::npos) << run.out;
+        if (!platform::is_windows()) {
+            EXPECT_EQ(sim.state().user_default_printer(desktop.sid), "Front Desk");
+        }
+        EXPECT_FALSE(sim.state().default_printer());  // SYSTEM's own default is nobody's
+    }
 }
 
 TEST(DeployRunner, APrinterListInstallsEveryPrinterAndEndsWithTheFirstFailure)

@@ -41,6 +41,13 @@ inline const std::string USER_TEMPLATE =
     "Windows Registry Editor Version 5.00\r\n\r\n"
     "[HKEY_CURRENT_USER\\Software\\QelPrinterInstallerTest\\New_Printer]\r\n\"Duplex\"=dword:00000001\r\n";
 
+// The account the installations run as, also signed in at the desktop: the usual case, where the
+// per-user settings go to the process's own profile.
+inline const platform::Account TECHNICIAN{"S-1-5-21-100-200-300-1001", "CORP\\technician"};
+inline const std::string PER_USER_INFO =
+    "INFO: Per-user settings (printer preferences, default printer) go to: CORP\\technician "
+    "(S-1-5-21-100-200-300-1001), the account this program runs as";
+
 // The run's folders and a recording status sink.
 class InstallRun {
 public:
@@ -61,7 +68,8 @@ public:
                 .log_file_path = log_.file(),
                 .status = [this](const std::string& text) { statuses_.push_back(text); },
                 .printer_wait = printer_wait,
-                .printer_wait_pause = pause};
+                .printer_wait_pause = pause,
+                .user_situation = [] { return install::UserSituation{TECHNICIAN, {TECHNICIAN, {}}, false}; }};
     }
 
     const std::vector<std::string>& statuses() const { return statuses_; }

@@ -105,7 +105,7 @@ TEST(Installation, HappyPathSendsExactlyTheseCommands)
     EXPECT_EQ(sim.state().spooler().restarts, 1);
 
     EXPECT_EQ(run.records("INFO"),
-              std::vector<std::string>{"INFO: Imported registry files: " + machine_file + ", " + user_file});
+              (std::vector<std::string>{PER_USER_INFO, "INFO: Imported registry files: " + machine_file + ", " + user_file}));
     EXPECT_TRUE(run.records("ERROR").empty());
     EXPECT_TRUE(run.records("WARNING").empty());
 
@@ -234,6 +234,7 @@ TEST(Installation, MissingTemplatesLeaveOnlyTheRuntimeAttributes)
     EXPECT_EQ(run.statuses(), statuses_replacing("Verifying printer state...", {}));
     EXPECT_EQ(run.records("INFO"),
               (std::vector<std::string>{
+                  PER_USER_INFO,
                   "INFO: Registry templates not found; skipping registry import.",
                   "INFO: Registry templates were not imported; only runtime printer attributes were applied."}));
     EXPECT_FALSE(contains(sim.state().commands(), "reg"));

@@ -24,6 +24,7 @@ constexpr std::string_view USAGE =
     "       printsim fault DIR Restart vanish TESTS|forever [PRINTER]\n"
     "       printsim fault DIR COMMAND progress   (PowerShell commands: a progress record on stderr)\n"
     "       printsim fault DIR Print-Readiness protected-print|spooler-disabled\n"
+    "       printsim hive DIR SID        another user is signed in: their hive is loaded (HKEY_USERS\\SID)\n"
     "     each fault also takes --skip K (pass K calls over first) and --times N (apply to N calls)\n";
 
 struct UsageError : std::runtime_error {
@@ -151,6 +152,10 @@ std::string show(const StateFolder& folder)
         out += "  " + std::to_string(i + 1) + ". " + quoted(r.path) + " (" + std::to_string(r.text.size()) +
                " bytes of text)\n";
     }
+    out += "User hives (" + std::to_string(s.user_hives.size()) + "):\n";
+    for (const UserHive& h : s.user_hives) {
+        out += "  " + h.sid + (h.device.empty() ? std::string() : "  Device " + quoted(h.device)) + "\n";
+    }
     out += "Faults (" + std::to_string(s.faults.size()) + "):\n";
     for (const Fault& f : s.faults) out += "  " + fault_text(f) + "\n";
     out += "Journal: " + std::to_string(folder.journal().size()) + " commands\n";
@@ -178,6 +183,8 @@ int run(const std::vector<std::string>& args)
         folder.clear_faults();
     } else if (verb == "fault") {
         folder.add_fault(parse_fault(rest));
+    } else if (verb == "hive" && rest.size() == 1) {
+        folder.load_user_hive(rest[0]);
     } else {
         throw UsageError("unknown command or wrong number of words");
     }

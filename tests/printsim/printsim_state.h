@@ -77,6 +77,13 @@ struct Spooler {
     bool protected_print = false;  // Windows protected print mode's policy, on after its fault
 };
 
+// Another account's registry hive, loaded (HKEY_USERS\{sid}) because that user is signed in. The
+// account running the tools has its own as HKEY_CURRENT_USER, which is not listed here.
+struct UserHive {
+    std::string sid{};
+    std::string device{};  // Software\Microsoft\Windows NT\CurrentVersion\Windows "Device"; empty when unset
+};
+
 struct RegistryImport {
     std::string path{};  // as reg.exe received it
     std::string text{};  // the file decoded from UTF-16LE, byte-order mark removed, line ends as they were
@@ -208,6 +215,7 @@ struct State {
     Spooler spooler;
     std::vector<RegistryImport> registry_imports;
     std::vector<Fault> faults;  // used-up faults stay, with times 0
+    std::vector<UserHive> user_hives;
 };
 
 namespace detail {
@@ -289,6 +297,8 @@ inline void from_json(const Object& o, Spooler& s)
     s = {json::get_string(o, "status"), json::get_int(o, "restarts"), json::get_int(o, "starts"),
          json::get<std::string>(o, "start_type", "Automatic"), json::get_bool(o, "protected_print")};
 }
+inline Object to_json(const UserHive& h) { return {{"sid", h.sid}, {"device", h.device}}; }
+inline void from_json(const Object& o, UserHive& h) { h = {json::get_string(o, "sid"), json::get_string(o, "device")}; }
 inline Object to_json(const RegistryImport& r) { return {{"path", r.path}, {"text", r.text}}; }
 inline void from_json(const Object& o, RegistryImport& r)
 {
@@ -575,6 +585,7 @@ public:
     Spooler spooler() const { return load().spooler; }
     std::vector<RegistryImport> registry_imports() const { return load().registry_imports; }
     std::vector<Fault> faults() const { return load().faults; }
+    std::vector<UserHive> user_hives() const { return load().user_hives; }
 
     // Looked up by exact name.
     std::optional<Port> port(std::string_view name) const { return find_named(ports(), name); }
@@ -598,6 +609,17 @@ public:
     {
         update([&](State& s) { s.spooler.status = status; });
     }
+    // Another user is signed in: their hive is loaded under HKEY_USERS\{sid}.
+    void load_user_hive(const std::string& sid) const { update([&](State& s) { s.user_hives.push_back({sid, {}}); }); }
+    // That user's default printer as their Device value names it (the text before the first comma);
+    // nothing when the hive is not loaded or has no Device value.
+    std::optional<std::string> user_default_printer(std::string_view sid) const
+    {
+        for (const UserHive& h : user_hives()) {
+            if (h.sid == sid && !h.device.empty()) return h.device.substr(0, h.device.find(','));
+        }
+        return std::nullopt;
+    }
 
     // Throws std::invalid_argument for a fault that validate_fault refuses.
     void add_fault(const Fault& f) const
@@ -616,13 +638,14 @@ private:
     static constexpr std::string_view SPOOLER = "spooler.jsonl";
     static constexpr std::string_view REGISTRY = "registry_imports.jsonl";
     static constexpr std::string_view FAULTS = "faults.jsonl";
+    static constexpr std::string_view USER_HIVES = "user_hives.jsonl";
     static constexpr std::string_view JOURNAL = "journal.jsonl";
     static constexpr std::string_view JOURNAL_COUNT = "journal_count.jsonl";
     static constexpr std::string_view JOURNAL_NAMES = "journal_names.jsonl";
 
     // The text of each file as update read it, to write back only what changed.
     struct StoredText {
-        std::string ports, packages, drivers, printers, deleting_printers, spooler, faults;
+        std::string ports, packages, drivers, printers, deleting_printers, spooler, faults, user_hives;
     };
 
     template <typename Record>
@@ -640,7 +663,8 @@ private:
         StoredText text{detail::read_bytes(dir_ / PORTS),    detail::read_bytes(dir_ / PACKAGES),
                         detail::read_bytes(dir_ / DRIVERS),  detail::read_bytes(dir_ / PRINTERS),
                         detail::read_bytes(dir_ / DELETING_PRINTERS),
-                        detail::read_bytes(dir_ / SPOOLER),  detail::read_bytes(dir_ / FAULTS)};
+                        detail::read_bytes(dir_ / SPOOLER),  detail::read_bytes(dir_ / FAULTS),
+                        detail::read_bytes(dir_ / USER_HIVES)};
         State s;
         s.ports = detail::parse_records<Port>(text.ports);
         s.packages = detail::parse_records<StagedPackage>(text.packages);
@@ -650,6 +674,7 @@ private:
         const auto spooler = detail::parse_records<Spooler>(text.spooler);
         if (!spooler.empty()) s.spooler = spooler[0];
         s.faults = detail::parse_records<Fault>(text.faults);
+        s.user_hives = detail::parse_records<UserHive>(text.user_hives);
         if (stored != nullptr) *stored = std::move(text);
         return s;
     }
@@ -666,6 +691,7 @@ private:
         write_if_changed(DELETING_PRINTERS, detail::records_text(s.deleting_printers), stored.deleting_printers);
         write_if_changed(SPOOLER, detail::records_text(std::vector<Spooler>{s.spooler}), stored.spooler);
         write_if_changed(FAULTS, detail::records_text(s.faults), stored.faults);
+        write_if_changed(USER_HIVES, detail::records_text(s.user_hives), stored.user_hives);
         detail::append_records(dir_ / REGISTRY, s.registry_imports);
     }
 
@@ -688,6 +714,7 @@ private:
         detail::write_records(dir_ / SPOOLER, std::vector<Spooler>{s.spooler});
         detail::write_records(dir_ / REGISTRY, s.registry_imports);
         detail::write_records(dir_ / FAULTS, s.faults);
+        detail::write_records(dir_ / USER_HIVES, s.user_hives);
     }
 
     std::filesystem::path dir_;

@@ -642,6 +642,47 @@ TEST(Printsim, RegImportKeepsOnlyUtf16RegistryScripts)
     EXPECT_EQ(imports[0].text, content);
 }
 
+// HKEY_USERS holds only loaded hives: another user's keys and Device value can be written only
+// while that user is signed in; the export reads the value back as regedit writes it.
+TEST(Printsim, RegReachesAnotherUsersHiveOnlyWhileItIsLoaded)
+{
+    if (platform::is_windows()) GTEST_SKIP() << "under Wine the real reg.exe writes Wine's registry";
+    const SimulatedPrintSystem sim;
+    const std::string sid = "S-1-5-21-7-8-9-1104";
+    const std::string key = "HKU\\" + sid + "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+    const std::vector<std::string> add{"reg.exe", "add", key, "/v", "Device", "/t", "REG_SZ", "/d", "Lobby,winspool,Ne00:", "/f"};
+    const fs::path script = write_inf(sim.state().dir(), "HKCU.reg",
+                                      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\" + sid + "\\P]\r\n");
+    const fs::path exported = sim.state().dir() / "out.reg";
+    const std::vector<std::string> export_key{"reg.exe", "export", key, text::path_utf8(exported), "/y"};
+
+    // Signed out: nothing is written, each refusal says ERROR.
+    EXPECT_EQ(tool({"reg.exe", "import", text::path_utf8(script)}).stderr_text, "ERROR: Error accessing the registry.\n");
+    EXPECT_EQ(tool(add).returncode, 1);
+    EXPECT_EQ(tool(export_key).returncode, 1);
+    EXPECT_TRUE(sim.state().registry_imports().empty());
+
+    sim.state().load_user_hive(sid);
+    EXPECT_EQ(tool({"reg.exe", "import", text::path_utf8(script)}).returncode, 0);
+    EXPECT_EQ(tool(add).returncode, 0);
+    EXPECT_EQ(sim.state().user_default_printer(sid), "Lobby");
+    ASSERT_EQ(tool(export_key).returncode, 0);
+    const std::string bytes = testing_support::read_file(exported);
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+    EXPECT_TRUE(bytes.starts_with("\xFF\xFE"));
+    EXPECT_EQ(text::from_utf16(units), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\" + sid +
+                                           "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows]\r\n"
+                                           "\"Device\"=\"Lobby,winspool,Ne00:\"\r\n\r\n");
+    // Only the Windows key's Device value: any other add is a changed command line.
+    std::vector<std::string> other = add;
+    other[4] = "Devices";
+    EXPECT_EQ(tool(other).returncode, 1);
+    EXPECT_EQ(sim.state().commands(), (std::vector<std::string>{"reg", "reg", "reg", "reg", "reg", "reg", ""}));
+}
+
 TEST(Printsim, AdminCommandSwitchesFaultsOnAndShowsTheState)
 {
     const SimulatedPrintSystem sim;

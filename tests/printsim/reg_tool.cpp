@@ -1,4 +1,10 @@
-// reg.exe import <file>: the registry script is kept in the state, decoded, in import order.
+// reg.exe: `import <file>` (the registry script is kept in the state, decoded, in import order),
+// and for another signed-in user's default printer `add` and `export` of the Device value of
+// HKU\{sid}\Software\Microsoft\Windows NT\CurrentVersion\Windows.
+//
+// As on Windows, HKEY_USERS holds only the hives that are loaded: the tools' own account (reached
+// as HKEY_CURRENT_USER) and each other user signed in. A key under HKEY_USERS\{sid} of a hive that
+// is not loaded cannot be created, so an import or an add that names one fails and changes nothing.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +21,23 @@ namespace printsim {
 namespace {
 
 constexpr std::string_view HEADER = "Windows Registry Editor Version 5.00";
+constexpr std::string_view USER_WINDOWS_KEY = "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
 
 Outcome reg_error(const std::string& text) { return {1, {}, "ERROR: " + text + "\r\n"}; }
+Outcome reg_success() { return {0, {}, "The operation completed successfully.\r\n"}; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool equals_ignoring_case(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool starts_ignoring_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equals_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
 
 // Strict UTF-16LE after the mark; nothing for anything else.
 std::optional<std::string> decode_registry_script(const std::string& bytes)
@@ -38,6 +59,45 @@ std::optional<std::string> decode_registry_script(const std::string& bytes)
     return text::from_utf16(units);
 }
 
+// The SID of a key path under HKEY_USERS ("HKEY_USERS\S-1-...\..." or "HKU\S-1-..."), or nothing.
+std::optional<std::string> users_hive_of(std::string_view key)
+{
+    for (const std::string_view root : {std::string_view("HKEY_USERS\\"), std::string_view("HKU\\")}) {
+        if (!starts_ignoring_case(key, root)) continue;
+        const std::string_view rest = key.substr(root.size());
+        return std::string(rest.substr(0, rest.find_first_of("\\]")));
+    }
+    return std::nullopt;
+}
+
+UserHive* loaded_hive(State& state, std::string_view sid)
+{
+    for (UserHive& h : state.user_hives) {
+        if (equals_ignoring_case(h.sid, sid)) return &h;
+    }
+    return nullptr;
+}
+
+// Every hive a script's key lines ("[path]" or "[-path]") name under HKEY_USERS.
+std::vector<std::string> hives_named(std::string_view script)
+{
+    std::vector<std::string> sids;
+    std::size_t start = 0;
+    while (start < script.size()) {
+        std::size_t end = script.find('\n', start);
+        if (end == std::string_view::npos) end = script.size();
+        std::string_view line = script.substr(start, end - start);
+        const std::size_t at = line.find_first_not_of(" \t");
+        if (at != std::string_view::npos && line[at] == '[') {
+            line.remove_prefix(at + 1);
+            if (!line.empty() && line.front() == '-') line.remove_prefix(1);
+            if (const std::optional<std::string> sid = users_hive_of(line)) sids.push_back(*sid);
+        }
+        start = end + 1;
+    }
+    return sids;
+}
+
 Outcome import_file(State& state, const std::string& path_text)
 {
     std::ifstream in(text::utf8_path(path_text), std::ios::binary);
@@ -48,16 +108,57 @@ Outcome import_file(State& state, const std::string& path_text)
         return reg_error("The specified file is not a registry script.\r\n"
                          "You can only import binary registry files from within the registry editor.");
     }
+    for (const std::string& sid : hives_named(*script)) {
+        if (loaded_hive(state, sid) == nullptr) return reg_error("Error accessing the registry.");
+    }
     state.registry_imports.push_back({path_text, *script});
     // reg.exe reports success on standard error.
-    return {0, {}, "The operation completed successfully.\r\n"};
+    return reg_success();
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b)
+// The user's Windows key as add and export take it: HKU\{sid}\Software\...\Windows; nothing for
+// any other key.
+std::optional<std::string> user_windows_key_sid(std::string_view key)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-           });
+    const std::optional<std::string> sid = users_hive_of(key);
+    if (!sid) return std::nullopt;
+    const std::string_view rest = key.substr(key.find('\\') + 1 + sid->size());
+    if (!equals_ignoring_case(rest, USER_WINDOWS_KEY)) return std::nullopt;
+    return sid;
+}
+
+Outcome add_device(State& state, const std::string& sid, const std::string& value)
+{
+    UserHive* hive = loaded_hive(state, sid);
+    if (hive == nullptr) return reg_error("Access is denied.");
+    hive->device = value;
+    return reg_success();
+}
+
+// reg export writes what regedit would: UTF-16LE with a mark, CR LF, string escapes for \ and ".
+Outcome export_device(State& state, const std::string& key, const std::string& sid, const std::string& file)
+{
+    UserHive* hive = loaded_hive(state, sid);
+    if (hive == nullptr) return reg_error("The system was unable to find the specified registry key or value.");
+    std::string value;
+    for (const char c : hive->device) {
+        if (c == '\\' || c == '"') value += '\\';
+        value += c;
+    }
+    const std::string full_key = "HKEY_USERS\\" + key.substr(key.find('\\') + 1);
+    std::string text = std::string(HEADER) + "\r\n\r\n[" + full_key + "]\r\n";
+    if (!hive->device.empty()) text += "\"Device\"=\"" + value + "\"\r\n";
+    text += "\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text::to_utf16(text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    std::ofstream out(text::utf8_path(file), std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        return reg_error("Error opening the file. There may be a disk or file system error.");
+    }
+    return reg_success();
 }
 
 }  // namespace
@@ -65,13 +166,27 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
 int run_reg_tool(const std::vector<std::string>& args)
 {
     const StateFolder folder = state_folder_from_environment();
-    if (args.size() != 3 || !equals_ignoring_case(args[1], "import")) {
-        return refuse_command_line(folder, "reg", args, "reg.exe accepts only: import <file>");
-    }
-    record_command(folder, "reg", "reg", args);
+    const auto is = [&](std::size_t i, std::string_view word) { return equals_ignoring_case(args[i], word); };
     CommandCall call;
     call.name = "reg";
-    call.effect = [file = args[2]](State& state, const Fault*) { return import_file(state, file); };
+    if (args.size() == 3 && is(1, "import")) {
+        call.effect = [file = args[2]](State& state, const Fault*) { return import_file(state, file); };
+    } else if (args.size() == 10 && is(1, "add") && is(3, "/v") && args[4] == "Device" && is(5, "/t") &&
+               args[6] == "REG_SZ" && is(7, "/d") && is(9, "/f") && user_windows_key_sid(args[2])) {
+        call.effect = [sid = *user_windows_key_sid(args[2]), value = args[8]](State& state, const Fault*) {
+            return add_device(state, sid, value);
+        };
+    } else if (args.size() == 5 && is(1, "export") && is(4, "/y") && user_windows_key_sid(args[2])) {
+        call.effect = [key = args[2], sid = *user_windows_key_sid(args[2]), file = args[3]](State& state, const Fault*) {
+            return export_device(state, key, sid, file);
+        };
+    } else {
+        return refuse_command_line(folder, "reg", args,
+                                   "reg.exe accepts only: import <file>; add HKU\\<sid>" + std::string(USER_WINDOWS_KEY) +
+                                       " /v Device /t REG_SZ /d <value> /f; export HKU\\<sid>" +
+                                       std::string(USER_WINDOWS_KEY) + " <file> /y");
+    }
+    record_command(folder, "reg", "reg", args);
     return run_command(folder, call);
 }
 
