@@ -364,6 +364,17 @@ function Get-InputObjectName($InputObject, [string]$Cmdlet) {
     [string]$InputObject.Name
 }
 
+# The -InputObject form each removal and change stub simulates: one bridge command per object, with
+# its name and then `$More`.
+function Invoke-ForEachInputObject($Cmdlet, [string]$Command, $InputObject, [string[]]$More = @()) {
+    if ($Cmdlet.ParameterSetName -ne 'InputObject') { throw "PrintSimStubs: only $Command -InputObject is simulated." }
+    foreach ($o in $InputObject) {
+        $n = Get-InputObjectName $o $Command
+        if (-not $Cmdlet.ShouldProcess($n)) { continue }
+        Write-PrintSimAnswer $Cmdlet (Invoke-PrintSimCommand $Command (@($n) + $More))
+    }
+}
+
 function Remove-Printer {
     [CmdletBinding(DefaultParameterSetName = 'ByName', SupportsShouldProcess = $true)]
     param(
@@ -375,14 +386,7 @@ function Remove-Printer {
         [switch] $AsJob,
         [switch] $PassThru
     )
-    process {
-        if ($PSCmdlet.ParameterSetName -ne 'InputObject') { throw 'PrintSimStubs: only Remove-Printer -InputObject is simulated.' }
-        foreach ($o in $InputObject) {
-            $n = Get-InputObjectName $o 'Remove-Printer'
-            if (-not $PSCmdlet.ShouldProcess($n)) { continue }
-            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Remove-Printer' @($n))
-        }
-    }
+    process { Invoke-ForEachInputObject $PSCmdlet 'Remove-Printer' $InputObject }
 }
 
 function Remove-PrinterPort {
@@ -396,14 +400,7 @@ function Remove-PrinterPort {
         [switch] $AsJob,
         [switch] $PassThru
     )
-    process {
-        if ($PSCmdlet.ParameterSetName -ne 'InputObject') { throw 'PrintSimStubs: only Remove-PrinterPort -InputObject is simulated.' }
-        foreach ($o in $InputObject) {
-            $n = Get-InputObjectName $o 'Remove-PrinterPort'
-            if (-not $PSCmdlet.ShouldProcess($n)) { continue }
-            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Remove-PrinterPort' @($n))
-        }
-    }
+    process { Invoke-ForEachInputObject $PSCmdlet 'Remove-PrinterPort' $InputObject }
 }
 
 function Remove-PrinterDriver {
@@ -420,14 +417,8 @@ function Remove-PrinterDriver {
         [switch] $PassThru
     )
     process {
-        if ($PSCmdlet.ParameterSetName -ne 'InputObject' -or $RemoveFromDriverStore) {
-            throw 'PrintSimStubs: only Remove-PrinterDriver -InputObject is simulated.'
-        }
-        foreach ($o in $InputObject) {
-            $n = Get-InputObjectName $o 'Remove-PrinterDriver'
-            if (-not $PSCmdlet.ShouldProcess($n)) { continue }
-            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Remove-PrinterDriver' @($n))
-        }
+        if ($RemoveFromDriverStore) { throw 'PrintSimStubs: Remove-PrinterDriver -RemoveFromDriverStore is not simulated.' }
+        Invoke-ForEachInputObject $PSCmdlet 'Remove-PrinterDriver' $InputObject
     }
 }
 
@@ -459,11 +450,7 @@ function Set-Printer {
         if ($PSCmdlet.ParameterSetName -ne 'InputObject' -or -not $DriverName -or -not $PortName -or $others) {
             throw 'PrintSimStubs: only Set-Printer -InputObject with -DriverName and -PortName is simulated.'
         }
-        foreach ($o in $InputObject) {
-            $n = Get-InputObjectName $o 'Set-Printer'
-            if (-not $PSCmdlet.ShouldProcess($n)) { continue }
-            Write-PrintSimAnswer $PSCmdlet (Invoke-PrintSimCommand 'Set-Printer' @($n, $DriverName, $PortName))
-        }
+        Invoke-ForEachInputObject $PSCmdlet 'Set-Printer' $InputObject @($DriverName, $PortName)
     }
 }
 
