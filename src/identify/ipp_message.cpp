@@ -152,6 +152,7 @@ IppResponse decode_ipp_response(std::span<const std::byte> body)
         const std::string_view name = cursor.text(cursor.u16());
         const std::string_view value = cursor.text(cursor.u16());
         if (name.empty() && !have_attribute) throw DecodeError("IPP value without an attribute");
+        if (depth == 0 && !name.empty()) have_attribute = true;
 
         if (tag == TAG_BEGIN_COLLECTION) {
             if (++depth > MAX_IPP_COLLECTION_DEPTH) throw DecodeError("IPP collections nested too deep");
@@ -161,7 +162,6 @@ IppResponse decode_ipp_response(std::span<const std::byte> body)
         } else if (tag == TAG_MEMBER_NAME && depth == 0) {
             throw DecodeError("IPP member name outside a collection");
         }
-        if (depth == 0 && tag != TAG_END_COLLECTION) have_attribute = have_attribute || !name.empty();
         // Collection members, further values and other groups are passed over.
         if (depth != 0 || tag == TAG_BEGIN_COLLECTION || tag == TAG_END_COLLECTION || name.empty() ||
             *group != TAG_PRINTER_ATTRIBUTES || !is_text_like(tag) || name.size() > MAX_IPP_NAME) {
