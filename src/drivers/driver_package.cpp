@@ -75,6 +75,18 @@ std::vector<fs::path> inf_files_in(const fs::path& folder)
     return infs;
 }
 
+// Plug and Play IDs compare without regard to ASCII case, as Windows compares them.
+void merge_ids(std::vector<std::string>& from, std::vector<std::string>& into)
+{
+    for (std::string& id : from) {
+        if (into.size() >= MAX_IDS_PER_MODEL) return;
+        const std::string lower = ascii_lower(id);
+        const bool known = std::any_of(into.begin(), into.end(),
+                                       [&](const std::string& kept) { return ascii_lower(kept) == lower; });
+        if (!known) into.push_back(std::move(id));
+    }
+}
+
 }  // namespace
 
 bool names_a_file(const fs::path& path)
@@ -137,9 +149,10 @@ PreparationResult prepare_drivers(const fs::path& temp_dir, const fs::path& zip_
     result.driver_dir = std::move(*driver_dir);
     std::set<std::string> names;
     for (const fs::path& inf : inf_files_in(result.driver_dir)) {
-        for (std::string& model : parse_inf_for_models(inf)) {
-            result.model_to_inf.insert_or_assign(model, inf);
-            names.insert(std::move(model));
+        for (ModelLine& line : parse_inf_for_model_lines(inf)) {
+            result.model_to_inf.insert_or_assign(line.name, inf);
+            merge_ids(line.ids, result.model_hardware_ids[line.name]);
+            names.insert(std::move(line.name));
         }
     }
     if (names.empty()) throw InstallError("No printer models were discovered in: " + path_utf8(result.driver_dir));

@@ -26,6 +26,9 @@ struct PreparationResult {
     std::filesystem::path driver_dir;  // the architecture folder inside the unpacked package
     std::map<std::string, std::filesystem::path> model_to_inf;  // model name to the INF declaring it
     std::vector<std::string> models;  // the map's keys, ascending by code point; never empty
+    // Model name to the Plug and Play IDs its lines list (ModelLine), over every INF file that
+    // declares it, in the order of the files, each once.
+    std::map<std::string, std::vector<std::string>> model_hardware_ids;
 };
 
 // File name of the package beside the program and of its copy in the temporary folder.

@@ -2,6 +2,7 @@
 // The printer models an INF file declares, found by the shape of their lines rather than by
 // reading INF sections.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,5 +26,28 @@ std::vector<std::string> parse_inf_for_models(const std::filesystem::path& inf_p
 
 // The names of parse_inf_for_models in text already decoded.
 std::vector<std::string> model_names_in(std::string_view text);
+
+// A model and the Plug and Play IDs its model lines list after the install section:
+// `"Name" = install-section[, hardware-id[, compatible-id ...]]`. Windows offers a driver for a
+// device whose own IDs equal one of these, so they are what a printer's answer is held against.
+struct ModelLine {
+    std::string name;
+    std::vector<std::string> ids;  // in the order of the lines, each once ignoring ASCII case
+
+    bool operator==(const ModelLine&) const = default;
+};
+
+// A model line lists its IDs up to a semicolon outside double quotes (a comment); fields are
+// separated by commas outside double quotes, trimmed, freed of one pair of enclosing double quotes,
+// and skipped when empty or longer than MAX_HARDWARE_ID_LENGTH code points (Windows' own limit for
+// a device ID). At most MAX_IDS_PER_MODEL are kept per model, over all its lines.
+inline constexpr std::size_t MAX_HARDWARE_ID_LENGTH = 199;
+inline constexpr std::size_t MAX_IDS_PER_MODEL = 32;
+
+// The models of model_names_in, in its order, each with the IDs of every line that names it.
+std::vector<ModelLine> model_lines_in(std::string_view text);
+
+// The same read from a file as parse_inf_for_models reads it, with its warnings and limits.
+std::vector<ModelLine> parse_inf_for_model_lines(const std::filesystem::path& inf_path);
 
 }  // namespace drivers

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,16 @@
 #include "fixtures/scratch_folder.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
+
+namespace drivers {
+
+void PrintTo(const ModelLine& line, std::ostream* out)
+{
+    *out << line.name << " =";
+    for (const std::string& id : line.ids) *out << " [" << id << "]";
+}
+
+}  // namespace drivers
 
 namespace {
 
@@ -181,6 +192,56 @@ TEST(ParseInfForModels, UnreadableFileGivesOneWarningAndNoNames)
         EXPECT_TRUE(lines[0].starts_with("WARNING: Failed to parse INF " + text::path_utf8(inf) + ": Cannot read file "))
             << lines[0];
     }
+}
+
+using Lines = std::vector<drivers::ModelLine>;
+
+TEST(ModelLinesIn, TheIdsAfterTheInstallSection)
+{
+    struct Case {
+        std::string line;
+        Names ids;
+    };
+    const std::string longest(drivers::MAX_HARDWARE_ID_LENGTH, 'I');
+    const Case cases[] = {
+        {"\"Model A\" = INSTALL_A, USBPRINT\\QELMX-3050677C, WSDPRINT\\QELMX-3050677C",
+         {"USBPRINT\\QELMX-3050677C", "WSDPRINT\\QELMX-3050677C"}},
+        {"\"Model A\" = INSTALL_A", {}},
+        {"\"Model A\" =", {}},
+        {"\"Model A\" = INSTALL_A,\tHWID_1 ,, \xC2\xA0, 1284_CID_QEL_MX_PCL6 ", {"HWID_1", "1284_CID_QEL_MX_PCL6"}},
+        {"\"Model A\" = INSTALL_A, HWID_1 ; HWID_2, in a comment", {"HWID_1"}},
+        {"\"Model A\" = INSTALL_A, \"HW;ID, 1\", HWID_2", {"HW;ID, 1", "HWID_2"}},
+        {"\"Model A\" = INSTALL_A, HWID_1, hwid_1, HWID_2, HWID_1", {"HWID_1", "HWID_2"}},
+        {"\"Model A\" = INSTALL_A, " + longest + ", " + longest + "I, HWID_2", {longest, "HWID_2"}},
+        {"\"Model A\" = \"INSTALL, A\", HWID_1", {"HWID_1"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(drivers::model_lines_in("[QEL.NTamd64]\r\n" + c.line + "\r\n"), (Lines{{"Model A", c.ids}})) << c.line;
+    }
+}
+
+// The same names as model_names_in, in its order, each with the IDs of all its lines.
+TEST(ModelLinesIn, OneEntryPerOfferedNameWithTheIdsOfAllItsLines)
+{
+    std::string content =
+        "[QEL.NTamd64]\n\"QEL MX-2650\" = A, ID_2650\n\"QEL MX-3050\" = A, ID_3050\n%KEY% = A, ID_KEY\n"
+        "\"AB\" = A, ID_AB\n[QEL.NTarm64]\n  \"QEL MX-3050\"= B, ID_3050, ID_3050_ARM\n";
+    for (int i = 0; i < 40; ++i) content += "\"QEL MX-2650\" = A, ID_" + std::to_string(i) + "\n";
+    const Lines lines = drivers::model_lines_in(content);
+    Names names;
+    for (const drivers::ModelLine& line : lines) names.push_back(line.name);
+    EXPECT_EQ(names, drivers::model_names_in(content));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].ids, (Names{"ID_3050", "ID_3050_ARM"}));
+    ASSERT_EQ(lines[0].ids.size(), drivers::MAX_IDS_PER_MODEL);
+    EXPECT_EQ(lines[0].ids.front(), "ID_2650");
+    EXPECT_EQ(lines[0].ids.back(), "ID_" + std::to_string(drivers::MAX_IDS_PER_MODEL - 2));
+
+    // From a file, as parse_inf_for_models reads it.
+    const ScratchFolder folder;
+    const std::filesystem::path inf = folder.path() / "driver.inf";
+    testing_support::write_file(inf, "\xFF\xFE" + utf16_bytes("\"QEL MX-3050\" = A, USBPRINT\\QELMX-3050677C\r\n", false));
+    EXPECT_EQ(drivers::parse_inf_for_model_lines(inf), (Lines{{"QEL MX-3050", {"USBPRINT\\QELMX-3050677C"}}}));
 }
 
 // A file far beyond any real INF is skipped unread: one WARNING that says so, no names.
