@@ -16,8 +16,9 @@ using ui::WidgetId;
 
 void PrinterInstallerApp::identify_printer_at_host()
 {
-    // Until the models are listed there is nothing to match; the drivers' arrival asks then.
-    if (!state_.models_ready || state_.install_in_progress) return;
+    // Until the models are listed there is nothing to match; the drivers' arrival asks then. While
+    // other work runs the form is disabled; a focus change then is the work's, not the operator's.
+    if (!state_.models_ready || busy()) return;
     const std::string host = text::trim(root_.text(WidgetId::ip_entry));
     if (host == state_.identified_host || !install::is_valid_host(host)) return;
 
@@ -29,7 +30,7 @@ void PrinterInstallerApp::identify_printer_at_host()
     state_.identification.reset();
     state_.identification_note = "asking " + host;
     runtime::log_info("Asking " + host + " what it is (SNMP, then IPP).");
-    if (!busy()) set_status(asking_status(host));
+    set_status(asking_status(host));
     const identify::PackageModels models{state_.all_models, state_.model_hardware_ids};
     try {
         services_.start_worker([context = WorkerContext{handoff_, this}, identify = services_.identify_printer, host,
@@ -67,8 +68,9 @@ void PrinterInstallerApp::_on_printer_identified(const identify::Identification&
     state_.identification = result;
     state_.identification_note = identify::identification_summary(result);
     runtime::log_info("Printer identification: " + state_.identification_note + ".");
-    // Work that started meanwhile owns the status line and the list.
-    if (busy()) return;
+    // Work that started meanwhile owns the status line and the list, also once it has ended: its
+    // outcome is what the status line says then.
+    if (busy() || state_.status_var != asking_status(result.host)) return;
     set_status(identified_status(result));
     if (!result.matched_model || selected_model() || text::trim(root_.text(WidgetId::ip_entry)) != result.host) return;
     // The operator's search text stays: a model it hides is named in the status line only.

@@ -182,6 +182,22 @@ TEST(AppIdentification, AReplacedHostsAnswerIsDroppedAndItsQuestionStopped)
     EXPECT_EQ(f.view.status(), "The printer at 127.0.0.2 reports: Zorvane MX-4500. Matching model: " + MODELS[1] + ".");
 }
 
+TEST(AppIdentification, AnAnswerAfterAnInstallationLeavesItsOutcomeOnTheStatusLine)
+{
+    AppFixture f;
+    f.identification = reports("Zorvane MX-4500", MODELS[1]);
+    f.start_ready();
+    f.fill_form(MODELS[1]);
+    f.worker_mode = WorkerMode::deferred;
+    f.view.events->on_host_field_left();
+    f.view.events->on_install_clicked();  // the reachability check and the installation queue behind the question
+    f.run_next_worker();                   // the identification answers while the check is running
+    f.finish_workers();
+    ASSERT_EQ(f.jobs.size(), 1U);
+    EXPECT_EQ(f.view.status(), "Completed. Log: " + f.log_file());
+    EXPECT_EQ(f.state().identification_note.rfind("127.0.0.1 reports", 0), 0U) << "recorded for the support file";
+}
+
 TEST(AppIdentification, CloseDoesNotWaitForTheAnswer)
 {
     AppFixture f;
