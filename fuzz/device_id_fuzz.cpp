@@ -52,15 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (...) {
         fuzz::fail("parse_device_id threw", fuzz::shown(text));
     }
-    for (const std::string* field : {&id.manufacturer, &id.model, &id.command_set, &id.description}) {
+    for (const std::string* field : {&id.manufacturer, &id.model, &id.command_set, &id.description, &id.compatible_id}) {
         check_field(*field);
         check_shown(*field);
     }
     const std::string written =
-        "MFG:" + id.manufacturer + ";MDL:" + id.model + ";CMD:" + id.command_set + ";DES:" + id.description + ";";
+        "MFG:" + id.manufacturer + ";MDL:" + id.model + ";CMD:" + id.command_set + ";DES:" + id.description + ";CID:" + id.compatible_id + ";";
     const identify::DeviceId again = identify::parse_device_id(written);
     fuzz::expect(again.manufacturer == id.manufacturer && again.model == id.model &&
-                     again.command_set == id.command_set && again.description == id.description,
+                     again.command_set == id.command_set && again.description == id.description &&
+                     again.compatible_id == id.compatible_id,
                  "written again, the same fields", fuzz::shown(written));
     check_shown(text);
     return 0;

@@ -18,7 +18,7 @@ void PrinterInstallerApp::identify_printer_at_host()
 {
     // Until the models are listed there is nothing to match; the drivers' arrival asks then. While
     // other work runs the form is disabled; a focus change then is the work's, not the operator's.
-    if (!state_.models_ready || busy()) return;
+    if (!state_.models_ready || busy() || cleaned_up()) return;
     const std::string host = text::trim(root_.text(WidgetId::ip_entry));
     if (host == state_.identified_host || !install::is_valid_host(host)) return;
 
@@ -53,6 +53,17 @@ void PrinterInstallerApp::identify_printer_at_host()
     }
 }
 
+// Installing for a host settles its model: the host is not asked about afterwards (the focus leaving
+// the field for the success message would otherwise ask and replace the outcome on the status
+// line), and a question about another host is stopped.
+void PrinterInstallerApp::settle_identification_on(const std::string& host)
+{
+    if (state_.identified_host == host) return;
+    stop_identification();
+    ++identification_generation_;
+    state_.identified_host = host;
+}
+
 void PrinterInstallerApp::stop_identification()
 {
     if (identification_stop_) identification_stop_->request_stop();
@@ -84,7 +95,10 @@ void PrinterInstallerApp::_on_printer_identified(const identify::Identification&
 bool PrinterInstallerApp::confirm_model_choice(const install::InstallJob& job)
 {
     const std::optional<identify::Identification>& known = state_.identification;
-    if (!known || !known->matched_model || known->host != job.host || *known->matched_model == job.model) return true;
+    if (!known || !known->matched_model || known->host != job.host || *known->matched_model == job.model) {
+        settle_identification_on(job.host);
+        return true;
+    }
     const std::pair<std::string, std::string> choice{job.host, job.model};
     if (state_.kept_model_choice == choice) return true;
     if (!root_.ask_yes_no_warning(WINDOW_TITLE, model_mismatch_question(*known, job.model))) {

@@ -150,6 +150,7 @@ private:
     // Asks, once per host and model, whether to install a model other than the one the printer
     // reports; false when the operator keeps the form.
     bool confirm_model_choice(const install::InstallJob& job);
+    void settle_identification_on(const std::string& host);
     void stop_identification();
     void start_reachability_check(const install::InstallJob& job);
     void begin_installation(const install::InstallJob& job);

@@ -14,6 +14,7 @@ ReportedIdentity reported_identity(const PrinterAnswer& answer)
     reported.manufacturer = answer.device_id.manufacturer;
     reported.model = answer.device_id.model;
     reported.command_set = answer.device_id.command_set;
+    reported.compatible_id = answer.device_id.compatible_id;
     for (const std::string* text : {&answer.make_and_model, &answer.hr_device_descr, &answer.sys_descr})
         if (!text->empty()) reported.model_texts.push_back(*text);
     return reported;

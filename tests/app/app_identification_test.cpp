@@ -198,6 +198,24 @@ TEST(AppIdentification, AnAnswerAfterAnInstallationLeavesItsOutcomeOnTheStatusLi
     EXPECT_EQ(f.state().identification_note.rfind("127.0.0.1 reports", 0), 0U) << "recorded for the support file";
 }
 
+TEST(AppIdentification, AHostJustInstalledIsNotAskedAboutWhenTheFieldIsLeft)
+{
+    AppFixture f;
+    f.start_ready();
+    f.fill_form(MODELS[1]);
+    f.view.events->on_install_clicked();
+    f.finish_workers();
+    ASSERT_EQ(f.jobs.size(), 1U);
+    f.view.events->on_host_field_left();  // the focus went to the success message
+    f.finish_workers();
+    EXPECT_TRUE(f.identified_hosts.empty());
+    EXPECT_EQ(f.view.status(), "Completed. Log: " + f.log_file());
+    f.view.events->on_close_requested();
+    f.view.type(WidgetId::ip_entry, "127.0.0.9");
+    f.view.events->on_host_field_left();  // the window's controls lose the focus as it goes
+    EXPECT_TRUE(f.identified_hosts.empty());
+}
+
 TEST(AppIdentification, CloseDoesNotWaitForTheAnswer)
 {
     AppFixture f;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -67,50 +68,73 @@ std::string joined(const std::vector<std::string>& notes)
 
 TEST(PrinterQuery, EachProtocolIsAskedInTurnUntilOneTellsWhatThePrinterIs)
 {
+    // The responders' set-ups are made when a row runs: GCC's optimiser sees maps inside a table
+    // of aggregates as possibly uninitialised.
+    using SnmpSetup = std::function<SnmpAgentSetup()>;
+    using IppSetup = std::function<std::optional<IppResponderSetup>()>;
     struct Case {
         const char* name;
-        SnmpAgentSetup snmp;
-        std::optional<IppResponderSetup> ipp;  // none: nothing listens on the IPP port
+        SnmpSetup snmp;
+        IppSetup ipp;  // nullopt: nothing listens on the IPP port
         bool answered;
         std::string protocol;
         std::string reported;
         std::optional<std::string> matched;
         std::vector<std::string> notes_hold;  // texts the notes must hold
     };
-    const IppResponderSetup ipp_answers{.make_and_model = "Example Office 3050 Series", .device_id = DEVICE_ID};
+    const auto snmp = [](Fault fault) { return [fault] { return SnmpAgentSetup{all_values(), fault}; }; };
+    const auto ipp = [](IppResponderSetup setup) {
+        return [setup] { return std::optional<IppResponderSetup>(setup); };
+    };
+    const IppSetup no_ipp = [] { return std::optional<IppResponderSetup>(); };
+    const SnmpSetup v1_without_device_id = [] {
+        return SnmpAgentSetup{{{std::string(identify::OID_SYS_DESCR), SYS_DESCR},
+                               {std::string(identify::OID_HR_DEVICE_DESCR), HR_DESCR}},
+                              Fault::v1_only};
+    };
+    IppResponderSetup ipp_answers;
+    ipp_answers.make_and_model = "Example Office 3050 Series";
+    ipp_answers.device_id = DEVICE_ID;
+    IppResponderSetup second_path_in_chunks;
+    second_path_in_chunks.make_and_model = "Example Office 3050";
+    second_path_in_chunks.http_status["/ipp/print"] = 404;
+    second_path_in_chunks.chunked = true;
+    IppResponderSetup refusing;
+    refusing.http_status["/ipp/print"] = 400;
+    refusing.http_status["/"] = 400;
+    IppResponderSetup ipp_error;
+    ipp_error.make_and_model = "x";
+    ipp_error.ipp_status = 0x0400;
+    IppResponderSetup silent;
+    silent.silent = true;
+
     const std::vector<Case> cases{
-        {"SNMP v2c", {all_values()}, std::nullopt, true, "SNMP v2c", "Example Office 3050", "Example Office 3050 PCL6",
+        {"SNMP v2c", snmp(Fault::none), no_ipp, true, "SNMP v2c", "Example Office 3050", "Example Office 3050 PCL6",
          {"SNMP v2c: answered"}},
-        {"an agent of v1 only, without the device ID",
-         {{{std::string(identify::OID_SYS_DESCR), SYS_DESCR}, {std::string(identify::OID_HR_DEVICE_DESCR), HR_DESCR}},
-          Fault::v1_only},
-         std::nullopt, true, "SNMP v1", HR_DESCR, std::nullopt,
+        {"an agent of v1 only, without the device ID", v1_without_device_id, no_ipp, true, "SNMP v1", HR_DESCR,
+         std::nullopt,
          {"SNMP v2c to 127.0.0.1: no answer in 2 tries of 200 ms", "SNMP v1: the agent does not know",
           "SNMP v1: answered"}},
-        {"silent SNMP, then IPP", {all_values(), Fault::silent}, ipp_answers, true, "IPP", "Example Office 3050 Series",
+        {"silent SNMP, then IPP", snmp(Fault::silent), ipp(ipp_answers), true, "IPP", "Example Office 3050 Series",
          "Example Office 3050 PCL6", {"IPP /ipp/print: answered"}},
-        {"an SNMP error, then IPP at its second path in chunks", {all_values(), Fault::error_status},
-         IppResponderSetup{.make_and_model = "Example Office 3050", .http_status = {{"/ipp/print", 404}}, .chunked = true},
+        {"an SNMP error, then IPP at its second path in chunks", snmp(Fault::error_status), ipp(second_path_in_chunks),
          true, "IPP", "Example Office 3050", std::nullopt,
          {"SNMP v2c: the agent answered with error status 5 (genErr)", "IPP /ipp/print: HTTP status 404",
           "IPP /: answered"}},
-        {"a truncated SNMP answer and HTTP 400", {all_values(), Fault::truncated},
-         IppResponderSetup{.http_status = {{"/ipp/print", 400}, {"/", 400}}}, false, "", "", std::nullopt,
+        {"a truncated SNMP answer and HTTP 400", snmp(Fault::truncated), ipp(refusing), false, "", "", std::nullopt,
          {"ignored: an unreadable answer", "IPP /: HTTP status 400"}},
-        {"an SNMP answer to another request and an IPP error", {all_values(), Fault::wrong_request_id},
-         IppResponderSetup{.make_and_model = "x", .ipp_status = 0x0400}, false, "", "", std::nullopt,
-         {"ignored: an answer to another request", "IPP /ipp/print: IPP status 0x0400"}},
-        {"an SNMP length of four giga-bytes, IPP silent", {all_values(), Fault::bad_length},
-         IppResponderSetup{.silent = true}, false, "", "", std::nullopt,
-         {"ignored: an unreadable answer", "IPP /ipp/print: no whole answer within 700 ms"}},
+        {"an SNMP answer to another request and an IPP error", snmp(Fault::wrong_request_id), ipp(ipp_error), false, "",
+         "", std::nullopt, {"ignored: an answer to another request", "IPP /ipp/print: IPP status 0x0400"}},
+        {"an SNMP length of four giga-bytes, IPP silent", snmp(Fault::bad_length), ipp(silent), false, "", "",
+         std::nullopt, {"ignored: an unreadable answer", "IPP /ipp/print: no whole answer within 700 ms"}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const SnmpAgent agent(row.snmp);
-        std::optional<IppResponder> ipp;
-        if (row.ipp) ipp.emplace(*row.ipp);
+        const SnmpAgent agent(row.snmp());
+        std::optional<IppResponder> responder;
+        if (const std::optional<IppResponderSetup> setup = row.ipp()) responder.emplace(*setup);
         const identify::Identification found = identify::identify_printer(
-            "printer.example.test", PACKAGE, settings(agent.port(), ipp ? ipp->port() : closed_port()));
+            "printer.example.test", PACKAGE, settings(agent.port(), responder ? responder->port() : closed_port()));
         EXPECT_EQ(found.answered, row.answered) << joined(found.notes);
         EXPECT_EQ(found.protocol, row.protocol);
         EXPECT_EQ(found.reported_model, row.reported);
