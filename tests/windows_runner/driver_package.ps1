@@ -97,3 +97,4 @@ if ($Unpacked) {
 Set-Content -LiteralPath (Join-Path $Logs 'model.txt') -Value $found.Model -Encoding utf8
 Add-Row -Logs $Logs -Step package -Name 'driver folder' -Actual "$($found.Folder) ($($found.Inf)): '$($found.Model)'" -Verdict recorded
 $found.Model
+exit 0
