@@ -72,7 +72,9 @@ Test-PrinterState -Logs $Logs -Step "$step remove-lpr" -Name $lpr -Expected @{ E
 Test-PrinterState -Logs $Logs -Step "$step remove-lpr" -Name $raw -Expected @{ Exists = $true; Driver = $Model; DriverRegistered = $true }
 $null = Invoke-Deploy 'remove-raw' 0 @('remove', '--name', $raw, '--remove-port', '--remove-driver') "Printer '$raw' removed."
 Test-PrinterState -Logs $Logs -Step "$step remove-raw" -Name $raw -Expected @{ Exists = $false }
-Test-Row -Logs $Logs -Step $step -Name "driver '$Model' registered after both removals" -Expected $false `
+# Removed unless a printer that was there before the job still uses it.
+Test-Row -Logs $Logs -Step $step -Name "driver '$Model' registered after both removals, only if another printer uses it" `
+    -Expected (@(Get-Printer | Where-Object { $_.DriverName -eq $Model }).Count -ne 0) `
     -Actual (@(Get-PrinterDriver -Name ([System.Management.Automation.WildcardPattern]::Escape($Model)) -ErrorAction SilentlyContinue).Count -ne 0)
 $null = Invoke-Deploy 'check-removed' 9 @('check', '--name', $raw)
 $null = Invoke-Deploy 'remove-again' 0 @('remove', '--name', $raw) "is not installed; nothing was removed."

@@ -39,20 +39,24 @@ function Get-InfModels([string] $Text) {
       Where-Object { $_ -notmatch '^%.*%$' } | Select-Object -Unique)
 }
 
-# The wanted model found first, in the order of Models, and the store folder whose INF declares it.
+# The wanted model found first, in the order of Models, and the store folder whose INF declares it;
+# without any, the first model of a printer INF (Class=Printer), so that the job still has a package.
 function Find-DriverFolder([string] $Store, [string[]] $Wanted) {
     $offers = @()
-    foreach ($folder in @(Get-ChildItem -LiteralPath $Store -Directory | Sort-Object Name)) {
-        foreach ($inf in @(Get-ChildItem -LiteralPath $folder.FullName -Filter '*.inf' -File)) {
-            $declared = Get-InfModels (Read-InfText $inf.FullName)
-            foreach ($model in $declared) { $offers += [pscustomobject]@{ Model = $model; Folder = $folder.FullName; Inf = $inf.Name } }
+    foreach ($folder in @(Get-ChildItem -LiteralPath $Store -Directory -ErrorAction SilentlyContinue | Sort-Object Name)) {
+        foreach ($inf in @(Get-ChildItem -LiteralPath $folder.FullName -Filter '*.inf' -File -ErrorAction SilentlyContinue)) {
+            $text = Read-InfText $inf.FullName
+            $printer = $text -match '(?im)^[ \t]*Class[ \t]*=[ \t]*Printer[ \t]*\r?$'
+            foreach ($model in (Get-InfModels $text)) {
+                $offers += [pscustomobject]@{ Model = $model; Folder = $folder.FullName; Inf = $inf.Name; Printer = $printer }
+            }
         }
     }
     foreach ($model in $Wanted) {
         $offer = @($offers | Where-Object { $_.Model -ceq $model }) | Select-Object -First 1
         if ($offer) { return $offer }
     }
-    $null
+    @($offers | Where-Object { $_.Printer }) | Select-Object -First 1
 }
 
 function New-DriverPackage([string] $Folder, [string] $Zip, [string] $TemplateFolder) {

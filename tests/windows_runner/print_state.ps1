@@ -3,6 +3,13 @@
 # driver and the two Win32_Printer attributes that Get-Printer does not show, and a snapshot of
 # every printer, port and driver for "nothing changed". Dot-sourced after rows.ps1.
 
+# A property that only some of the objects have (Windows lists local ports, which have no host,
+# beside TCP/IP ones), read without tripping strict mode; '' when absent.
+function Get-Field($Object, [string] $Property) {
+    $found = $Object.PSObject.Properties[$Property]
+    if ($found) { $found.Value } else { '' }
+}
+
 function Get-PrinterState([Parameter(Mandatory)] [string] $Name) {
     # Names are patterns to these cmdlets; the escaped name finds exactly this printer.
     $escaped = [System.Management.Automation.WildcardPattern]::Escape($Name)
@@ -11,16 +18,18 @@ function Get-PrinterState([Parameter(Mandatory)] [string] $Name) {
     $port = @(Get-PrinterPort -Name ([System.Management.Automation.WildcardPattern]::Escape($printer[0].PortName)) -ErrorAction SilentlyContinue)
     $driver = @(Get-PrinterDriver -Name ([System.Management.Automation.WildcardPattern]::Escape($printer[0].DriverName)) -ErrorAction SilentlyContinue)
     $cim = @(Get-CimInstance -ClassName Win32_Printer | Where-Object { $_.Name -eq $Name })
-    $protocol = if ($port.Count -ne 1) { '' } elseif ($port[0].Protocol -eq 2) { 'LPR' } elseif ($port[0].Protocol -eq 1) { 'RAW' } else { "$($port[0].Protocol)" }
+    $one = if ($port.Count -eq 1) { $port[0] } else { [pscustomobject]@{} }
+    $protocol = switch ("$(Get-Field $one 'Protocol')") { '2' { 'LPR' } '1' { 'RAW' } default { $_ } }
     [pscustomobject]@{
         Exists = $true
         Driver = $printer[0].DriverName
-        DriverRegistered = ($driver.Count -eq 1)
+        # One entry per environment the driver is installed for.
+        DriverRegistered = ($driver.Count -ge 1)
         Port = $printer[0].PortName
-        PortHost = if ($port.Count -eq 1) { $port[0].PrinterHostAddress } else { '' }
+        PortHost = Get-Field $one 'PrinterHostAddress'
         Protocol = $protocol
-        PortNumber = if ($port.Count -eq 1) { "$($port[0].PortNumber)" } else { '' }
-        LprQueue = if ($port.Count -eq 1 -and $protocol -eq 'LPR') { $port[0].LprQueueName } else { '' }
+        PortNumber = "$(Get-Field $one 'PortNumber')"
+        LprQueue = if ($protocol -eq 'LPR') { Get-Field $one 'LprQueueName' } else { '' }
         RawOnly = ($cim.Count -eq 1 -and [bool]$cim[0].RawOnly)
         Default = ($cim.Count -eq 1 -and [bool]$cim[0].Default)
     }
@@ -36,8 +45,8 @@ function Get-DefaultPrinterName {
 function Get-PrintSystemSnapshot {
     $lines = @()
     $lines += @(Get-Printer | Sort-Object Name | ForEach-Object { "printer $($_.Name) | $($_.DriverName) | $($_.PortName)" })
-    $lines += @(Get-PrinterPort | Sort-Object Name | ForEach-Object { "port $($_.Name) | $($_.PrinterHostAddress)" })
-    $lines += @(Get-PrinterDriver | Sort-Object Name | ForEach-Object { "driver $($_.Name)" })
+    $lines += @(Get-PrinterPort | Sort-Object Name | ForEach-Object { "port $($_.Name) | $(Get-Field $_ 'PrinterHostAddress')" })
+    $lines += @(Get-PrinterDriver | Sort-Object Name | ForEach-Object { "driver $($_.Name) | $(Get-Field $_ 'PrinterEnvironment')" })
     $lines += "default $(Get-DefaultPrinterName)"
     $lines -join "`n"
 }

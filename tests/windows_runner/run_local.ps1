@@ -44,6 +44,10 @@ try {
     $package = @(& (Join-Path $PSScriptRoot 'driver_package.ps1') -Out (Join-Path $programs 'mx_driver.zip') -Logs $logs -DriverStore $Store `
                  -Models 'Not In This Store', $Model -Unpacked $unpacked)
     if ($LASTEXITCODE -ne 0 -or $package[-1] -ne $Model) { $problems.Add("driver_package.ps1 chose '$($package -join ' ')', not '$Model'") }
+    # Without a wanted model: the first model of a printer INF, never another class's.
+    $fallback = @(& (Join-Path $PSScriptRoot 'driver_package.ps1') -Out (Join-Path $Results 'fallback.zip') -Logs (Join-Path $Results 'fallback') `
+                  -DriverStore $Store -Models 'Not In This Store')
+    if ($LASTEXITCODE -ne 0 -or $fallback[-1] -notlike 'QEL MX-*') { $problems.Add("without a wanted model driver_package.ps1 chose '$($fallback -join ' ')'") }
 } catch {
     $problems.Add("package: $_")
 }
