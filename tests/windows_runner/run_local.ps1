@@ -5,7 +5,7 @@
 # printsim is expected to differ from Windows). Exits 1 otherwise.
 #
 #   run_local.ps1 -Results DIR -Wine WINE64 -Release DIR -Driver EXE -Store DIR -PrintSimBin DIR -StubModules DIR
-#                 [-Steps console,window,checklist]
+#                 -ProgramLogs DIR [-Steps console,window,checklist]
 param(
     [Parameter(Mandatory)] [string] $Results,
     [Parameter(Mandatory)] [string] $Wine,
@@ -16,6 +16,8 @@ param(
     [Parameter(Mandatory)] [string] $Store,
     [Parameter(Mandatory)] [string] $PrintSimBin,
     [Parameter(Mandatory)] [string] $StubModules,
+    # Where the programs under Wine write their run logs.
+    [Parameter(Mandatory)] [string] $ProgramLogs,
     [string] $Model = 'QEL MX-3050 PCL6',
     # Only these steps, separated by commas (the package is always made): console, window, checklist.
     [string] $Steps = 'console,window,checklist'
@@ -63,6 +65,8 @@ function Invoke-Step([string] $Name, [scriptblock] $Run) {
         $problems.Add("${Name}: $_")
     }
 }
+$chosen += 'listener', 'collect'
+Invoke-Step 'listener' { & (Join-Path $PSScriptRoot 'start_listener.ps1') -Logs $logs -Python 'python3' }
 Invoke-Step 'console' {
     & (Join-Path $PSScriptRoot 'console_steps.ps1') -Deploy @($Wine, (ConvertTo-WinePath (Join-Path $programs 'Zorvane_Printer_Deploy.exe'))) `
         -Model $Model -Logs $logs
@@ -74,6 +78,10 @@ Invoke-Step 'window' {
 Invoke-Step 'checklist' {
     & (Join-Path $PSScriptRoot 'checklist.ps1') -Logs $logs -Package $unpacked -PrintSimBin $PrintSimBin -StubModules $StubModules `
         -Answers (Join-Path $PSScriptRoot 'expected_windows_answers.json') -Scratch (Join-Path $Results 'scratch')
+}
+Invoke-Step 'collect' {
+    & (Join-Path $PSScriptRoot 'collect.ps1') -Logs $logs -ProgramLogs $ProgramLogs -UnderWine `
+        -Deploy @($Wine, (ConvertTo-WinePath (Join-Path $programs 'Zorvane_Printer_Deploy.exe')))
 }
 & (Join-Path $PSScriptRoot 'summary.ps1') -Logs $logs *> $null
 $summaryExit = $LASTEXITCODE
