@@ -33,10 +33,11 @@ function Read-InfText([string] $Path) {
     }
 }
 
-# The quoted model names of an INF, as the installer reads them (a "%key%" name is left out).
+# The quoted model names of an INF, as the installer reads them: at least three characters and no
+# percent sign (a localisable "%key%" name is left out).
 function Get-InfModels([string] $Text) {
     @([regex]::Matches($Text, '(?m)^[ \t]*"([^"\r\n]+)"[ \t]*=') | ForEach-Object { $_.Groups[1].Value.Trim() } |
-      Where-Object { $_ -notmatch '^%.*%$' } | Select-Object -Unique)
+      Where-Object { $_.Length -ge 3 -and -not $_.Contains('%') } | Select-Object -Unique)
 }
 
 # The wanted model found first, in the order of Models, and the store folder whose INF declares it;

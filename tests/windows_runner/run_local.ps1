@@ -38,6 +38,12 @@ foreach ($file in @(Get-ChildItem -LiteralPath $PSScriptRoot -Filter '*.ps1' -Fi
     foreach ($e in @($errors)) { $problems.Add("$($file.Name):$($e.Extent.StartLineNumber): $($e.Message)") }
 }
 
+# The time limit that ends a PrintUI dialog on the runner: a program still running is ended and
+# answers no exit code.
+$started = Get-Date
+$slow = Invoke-Tool -Command @('sleep') -Arguments @('30') -TimeoutSeconds 1
+if ($null -ne $slow.Code -or ((Get-Date) - $started).TotalSeconds -ge 20) { $problems.Add("Invoke-Tool did not end a program at its time limit (exit $($slow.Code))") }
+
 foreach ($f in 'Zorvane_Printer_Deploy.exe', 'Zorvane_Printer_Installer.exe', 'BLK.jpg', 'favicon.ico') {
     Copy-Item -LiteralPath (Join-Path $Release $f) -Destination $programs -Force
 }
