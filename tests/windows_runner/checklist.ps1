@@ -25,7 +25,8 @@ $printsim = @(Get-ChildItem -LiteralPath $PrintSimBin -File | Where-Object { $_.
 $printsimState = Join-Path $Scratch 'printsim'
 $null = New-Item -ItemType Directory -Force -Path $printsimState
 $null = & $printsim init $printsimState
-$inf = @(Get-ChildItem -LiteralPath $Package -Filter '*.inf' -File)[0]
+# By extension: a filter would also match the short names of the folder's .inf_loc files.
+$inf = @(Get-ChildItem -LiteralPath $Package -File | Where-Object { $_.Extension -eq '.inf' })[0]
 $missing = 'no such printer'
 
 # A copy of the package's folder at To (created), returning its INF's path.
@@ -130,8 +131,14 @@ function Restart-SpoolerAnswer {
     [pscustomobject]@{ Code = 0; Out = ($lines -join "`n"); Err = $(if (-not $dependants) { 'no dependent services' } else { '' }) }
 }
 
+# A question that cannot be asked (a copy that fails, a tool that is missing) fails its row, and the
+# others are still asked.
+function Get-Answer([scriptblock] $Ask) {
+    try { & $Ask } catch { [pscustomobject]@{ Code = -1; Out = ''; Err = "could not be asked: $_" } }
+}
+
 foreach ($q in $questions) {
-    $windows = if ($recorded) { $recorded.PSObject.Properties[$q.Id] | ForEach-Object { $_.Value } } else { & $q.Windows }
+    $windows = if ($recorded) { $recorded.PSObject.Properties[$q.Id] | ForEach-Object { $_.Value } } else { Get-Answer $q.Windows }
     if ($null -eq $windows) {
         Add-Row -Logs $Logs -Step $step -Name $q.Id -Expected 'an answer' -Actual 'none recorded' -Verdict fail
         continue
@@ -142,7 +149,7 @@ foreach ($q in $questions) {
         Test-Row -Logs $Logs -Step $step -Name "$($q.Id): as documented" -Expected $q.Documented -Actual $outcome
     }
     if ($q.ContainsKey('PrintSim')) {
-        $simulated = & $q.PrintSim
+        $simulated = Get-Answer $q.PrintSim
         Add-Row -Logs $Logs -Step $step -Name "$($q.Id): printsim" -Actual (Format-Answer $simulated) -Verdict recorded
         Test-Row -Logs $Logs -Step $step -Name "$($q.Id): printsim answers as Windows" -Expected $outcome -Actual (& $q.Outcome $simulated)
     }

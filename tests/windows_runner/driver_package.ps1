@@ -41,15 +41,17 @@ function Get-InfModels([string] $Text) {
 }
 
 # The wanted model found first, in the order of Models, and the store folder whose INF declares it;
-# without any, the first model of a printer INF (Class=Printer), so that the job still has a package.
+# without any, the first model of any printer INF, so that the job still has a package. Only
+# printer INFs (Class=Printer) count.
 function Find-DriverFolder([string] $Store, [string[]] $Wanted) {
-    $offers = @()
+    $offers = New-Object System.Collections.Generic.List[object]
     foreach ($folder in @(Get-ChildItem -LiteralPath $Store -Directory -ErrorAction SilentlyContinue | Sort-Object Name)) {
-        foreach ($inf in @(Get-ChildItem -LiteralPath $folder.FullName -Filter '*.inf' -File -ErrorAction SilentlyContinue)) {
+        # By extension: a filter would also match the short names of .inf_loc files.
+        foreach ($inf in @(Get-ChildItem -LiteralPath $folder.FullName -File -ErrorAction SilentlyContinue | Where-Object { $_.Extension -eq '.inf' })) {
             $text = Read-InfText $inf.FullName
-            $printer = $text -match '(?im)^[ \t]*Class[ \t]*=[ \t]*Printer[ \t]*\r?$'
+            if ($text -notmatch '(?im)^[ \t]*Class[ \t]*=[ \t]*Printer[ \t]*\r?$') { continue }
             foreach ($model in (Get-InfModels $text)) {
-                $offers += [pscustomobject]@{ Model = $model; Folder = $folder.FullName; Inf = $inf.Name; Printer = $printer }
+                $offers.Add([pscustomobject]@{ Model = $model; Folder = $folder.FullName; Inf = $inf.Name })
             }
         }
     }
@@ -57,7 +59,7 @@ function Find-DriverFolder([string] $Store, [string[]] $Wanted) {
         $offer = @($offers | Where-Object { $_.Model -ceq $model }) | Select-Object -First 1
         if ($offer) { return $offer }
     }
-    @($offers | Where-Object { $_.Printer }) | Select-Object -First 1
+    if ($offers.Count -gt 0) { $offers[0] } else { $null }
 }
 
 function New-DriverPackage([string] $Folder, [string] $Zip, [string] $TemplateFolder) {
