@@ -1,5 +1,5 @@
 # The real-print-system job's steps, run off Windows against printsim (started by run_local, which
-# prepares Wine, the printer listener and the print system): every script must parse, the package,
+# prepares Wine, Xvfb and the print system): every script must parse, the listener, package, collect,
 # console and window steps must pass as they would on a runner, and the checklist, fed Windows'
 # expected answers, must give each row the verdict below (its failing rows are the answers in which
 # printsim is expected to differ from Windows). Exits 1 otherwise.
