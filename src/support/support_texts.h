@@ -31,7 +31,7 @@ struct SummaryFacts {
     // What the printer at the host said it is and which model that made it ("not run" before it
     // was asked), with each question and its outcome.
     std::string identification = "not run";
-    std::vector<std::string> identification_notes;
+    std::vector<std::string> identification_notes{};
 };
 
 // What the machine and the process say about themselves.
