@@ -219,7 +219,8 @@ TEST(CreateSupportBundle, CollectsTheTextsAndTheLogWithEveryLineWrittenUpToTheEx
     EXPECT_TRUE(members[0].bytes.ends_with("\r\nDriver directory: (not prepared)\r\nModel count: 0\r\n"
                                            "Selected protocol: LPR\r\nCurrent printer name field: Front Desk\r\n"
                                            "Current printer host field: \r\nCurrent queue field: lp1\r\n"
-                                           "Reachability check: not run\r\nAfter-installation actions: none"))
+                                           "Reachability check: not run\r\nPrinter identification: not run\r\n"
+                                           "After-installation actions: none"))
         << members[0].bytes;
     EXPECT_TRUE(members[1].bytes.starts_with("Computer Name: ")) << members[1].bytes;
     EXPECT_NE(members[1].bytes.find("\r\nTemp dir: " + text::path_utf8(run.sources.run_temp_dir)), std::string::npos);

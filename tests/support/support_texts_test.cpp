@@ -56,6 +56,8 @@ TEST(SummaryText, HasEveryLineWithCrLfInsideInsertedTextsAndNoneAtTheEnd)
         .reachability = "no answer on port 515 (connection refused); installed anyway, as the operator chose",
         .after_install_actions = {"Set as default printer 'Front Desk': failed: Access is denied.\n(0x5)",
                                   "Print test page on 'Front Desk': done"},
+        .identification = "10.0.0.7 reports \"Zorvane Mono 5\" by SNMP v2c (12 ms); matched Zorvane Mono 5 by device ID",
+        .identification_notes = {"SNMP v2c: answered", "Device ID: MFG:Zorvane;MDL:Mono 5;"},
     };
 
     EXPECT_EQ(support::summary_text(facts, local_moment(2026, 4, 9, 10, 15, 30, 500'000)),
@@ -82,6 +84,10 @@ TEST(SummaryText, HasEveryLineWithCrLfInsideInsertedTextsAndNoneAtTheEnd)
               "Current queue field: lp1\r\n"
               "Reachability check: no answer on port 515 (connection refused); installed anyway, as the operator "
               "chose\r\n"
+              "Printer identification: 10.0.0.7 reports \"Zorvane Mono 5\" by SNMP v2c (12 ms); matched Zorvane Mono 5 "
+              "by device ID\r\n"
+              "- SNMP v2c: answered\r\n"
+              "- Device ID: MFG:Zorvane;MDL:Mono 5;\r\n"
               "After-installation actions:\r\n"
               "- Set as default printer 'Front Desk': failed: Access is denied.\r\n"
               "(0x5)\r\n"
@@ -118,6 +124,7 @@ TEST(SummaryText, BeforeAnyInstallationAndWithoutDriversSaysSo)
               "Current printer host field: \r\n"
               "Current queue field: lp1\r\n"
               "Reachability check: not run\r\n"
+              "Printer identification: not run\r\n"
               "After-installation actions: none");
 }
 
