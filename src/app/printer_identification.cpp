@@ -29,7 +29,6 @@ void PrinterInstallerApp::identify_printer_at_host()
     state_.identified_host = host;
     state_.identification.reset();
     state_.identification_note = "asking " + host;
-    runtime::log_info("Asking " + host + " what it is (SNMP, then IPP).");
     set_status(asking_status(host));
     const identify::PackageModels models{state_.all_models, state_.model_hardware_ids};
     try {
