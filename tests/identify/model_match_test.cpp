@@ -7,9 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "drivers/driver_package.h"
 #include "drivers/inf_models.h"
+#include "fixtures/scratch_folder.h"
 #include "identify/model_match.h"
 #include "identify/model_words.h"
+#include "platform/platform.h"
+#include "text/path_text.h"
 
 namespace {
 
@@ -184,6 +188,28 @@ TEST(ModelWords, CoreWordsOccurOnlyOnWordBounds)
         const Strings core = identify::core_words(identify::words_of(c.name), vendors);
         EXPECT_EQ(identify::occurs_in(core, identify::words_of(c.text)), c.occurs) << c.name << " in " << c.text;
     }
+}
+
+// The shipped package knows the sample printers by what they report (resources/README.md).
+TEST(MatchModel, SamplePrintersInTheShippedPackage)
+{
+    const std::optional<std::string> zip = platform::get_env("QEL_SAMPLE_DRIVER_ZIP");
+    if (!zip || zip->empty()) GTEST_SKIP() << "QEL_SAMPLE_DRIVER_ZIP is not set";
+    const testing_support::ScratchFolder temp;
+    const drivers::PreparationResult package = drivers::prepare_drivers(temp.path(), text::utf8_path(*zip), "x64");
+    for (const char* model : {"MX-2650", "MX-3050", "MX-3550", "MX-4070", "MX-5070"}) {
+        const std::string name = std::string("QEL ") + model;
+        const ReportedIdentity by_device_id{"QEL", model, {name}, "PJL,PCL6", "QEL_MX_PCL6"};
+        const ReportedIdentity by_texts{"", "", {name, name + " network printer, firmware 2.14"}, "", ""};
+        for (const ReportedIdentity& reported : {by_device_id, by_texts}) {
+            EXPECT_EQ(identify::match_model(reported, package.models, package.model_hardware_ids).model, name + " PCL6")
+                << model;
+        }
+    }
+    const ReportedIdentity colour{"QEL", "MX-C3070", {"QEL MX-C3070 Colour"}, "PJL,PCL6,POSTSCRIPT", "QEL_MX_PCL6"};
+    const identify::ModelMatch match = identify::match_model(colour, package.models, package.model_hardware_ids);
+    EXPECT_EQ(match.model, std::nullopt);
+    EXPECT_EQ(match.candidates, (Strings{"QEL MX-C3070 Colour PCL6", "QEL MX-C3070 Colour PS"}));
 }
 
 }  // namespace
