@@ -1,9 +1,6 @@
 #include "install/reachability.h"
 
 #include <exception>
-#include <future>
-#include <memory>
-#include <thread>
 
 #include "install/print_commands.h"
 #include "runtime/run_log.h"
@@ -14,8 +11,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view NAME_NOT_RESOLVED = "the name could not be resolved";
-
-struct LookupTimedOut {};
 
 std::chrono::milliseconds since(Clock::time_point start)
 {
@@ -32,27 +27,14 @@ std::string limit_text(std::chrono::milliseconds limit)
     return milliseconds_text(limit);
 }
 
-// The resolver on a thread of its own, waited for at most `limit`. A look-up past the limit is
-// left running (getaddrinfo cannot be cancelled); its thread owns everything it uses.
-std::vector<platform::SocketAddress> bounded_lookup(const std::string& host, int port, const HostResolver& resolve,
-                                                    std::chrono::milliseconds limit)
-{
-    auto task = std::make_shared<std::packaged_task<std::vector<platform::SocketAddress>()>>(
-        [host, port, resolve] { return resolve(host, port); });
-    std::future<std::vector<platform::SocketAddress>> result = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
-    if (result.wait_for(limit) != std::future_status::ready) throw LookupTimedOut();
-    return result.get();
-}
-
 std::vector<platform::SocketAddress> addresses_of(const std::string& host, int port, const HostResolver& resolve,
                                                   std::chrono::milliseconds lookup_limit, std::string& reason)
 {
     try {
-        std::vector<platform::SocketAddress> addresses = bounded_lookup(host, port, resolve, lookup_limit);
+        std::vector<platform::SocketAddress> addresses = platform::resolve_within(host, port, resolve, lookup_limit);
         if (addresses.empty()) reason = NAME_NOT_RESOLVED;
         return addresses;
-    } catch (const LookupTimedOut&) {
+    } catch (const platform::LookupTimedOut&) {
         reason = "the name look-up took longer than " + limit_text(lookup_limit);
     } catch (const platform::HostNotFound& error) {
         runtime::log_debug("Reachability check: " + host + " did not resolve: " + error.what());

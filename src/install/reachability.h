@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bounded_lookup.h"
 #include "platform/tcp_connect.h"
 
 namespace install {
@@ -18,7 +19,7 @@ inline constexpr int LPR_PORT_NUMBER = 515;
 // 9100 for "RAW" (DEFAULT_RAW_PORT_NUMBER of print_commands.h), 515 for "LPR" and anything else.
 int printer_port_number(std::string_view protocol);
 
-using HostResolver = std::function<std::vector<platform::SocketAddress>(const std::string& host, int port)>;
+using HostResolver = platform::HostResolver;
 
 struct Reachability {
     bool answered = false;

@@ -1,0 +1,194 @@
+// Non-blocking sockets waited for with poll in slices of STOP_CHECK_INTERVAL, so that both the time
+// limit and a stop request hold whatever the kernel's own time-outs are.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/network_exchange.h"
+#include "platform/posix/fd.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+bool refusal(int error) { return error == ECONNREFUSED || error == ECONNRESET; }
+
+// The IPv4 or IPv6 socket address in `bytes`; length 0 for anything else.
+socklen_t copy_address(const std::vector<std::byte>& bytes, sockaddr_storage& target)
+{
+    sa_family_t family{};
+    if (bytes.size() < sizeof family || bytes.size() > sizeof target) return 0;
+    std::memcpy(&family, bytes.data() + offsetof(sockaddr_storage, ss_family), sizeof family);
+    const std::size_t needed = family == AF_INET ? sizeof(sockaddr_in) : family == AF_INET6 ? sizeof(sockaddr_in6) : 0;
+    if (needed == 0 || bytes.size() < needed) return 0;
+    std::memcpy(&target, bytes.data(), bytes.size());
+    return static_cast<socklen_t>(bytes.size());
+}
+
+enum class Wait { ready, timed_out, stopped, failed };
+
+// Waits for `events` on the socket until the deadline, looking at the stop token between slices.
+Wait wait_for(int socket, short events, Clock::time_point deadline, const std::stop_token& stop, int& error)
+{
+    pollfd entry{socket, events, 0};
+    while (true) {
+        if (stop.stop_requested()) return Wait::stopped;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Wait::timed_out;
+        const auto slice = std::min(left, STOP_CHECK_INTERVAL);
+        const int ready = ::poll(&entry, 1, static_cast<int>(slice.count()));
+        if (ready > 0) return Wait::ready;
+        if (ready < 0 && errno != EINTR) {
+            error = errno;
+            return Wait::failed;
+        }
+    }
+}
+
+ExchangeStatus status_of(Wait wait)
+{
+    return wait == Wait::stopped ? ExchangeStatus::stopped
+           : wait == Wait::timed_out ? ExchangeStatus::timed_out
+                                     : ExchangeStatus::failed;
+}
+
+}  // namespace
+
+DatagramExchange exchange_datagram(const SocketAddress& address, std::span<const std::byte> request, int tries,
+                                   std::chrono::milliseconds per_try,
+                                   const std::function<bool(std::span<const std::byte>)>& accept, std::stop_token stop)
+{
+    DatagramExchange exchange;
+    sockaddr_storage target{};
+    const socklen_t length = copy_address(address.bytes, target);
+    if (length == 0) {
+        exchange.error_text = "not an IPv4 or IPv6 socket address";
+        return exchange;
+    }
+    const Fd socket(::socket(target.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP));
+    // Connected, so that the system passes on only that address's datagrams and its refusal.
+    if (socket.get() < 0 || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
+        exchange.error_text = system_text(errno);
+        return exchange;
+    }
+    std::array<std::byte, 65536> buffer{};
+    for (exchange.tries = 1; exchange.tries <= tries; ++exchange.tries) {
+        if (::send(socket.get(), request.data(), request.size(), 0) < 0) {
+            exchange.status = refusal(errno) ? ExchangeStatus::refused : ExchangeStatus::failed;
+            exchange.error_text = system_text(errno);
+            return exchange;
+        }
+        const auto deadline = Clock::now() + per_try;
+        while (true) {
+            int error = 0;
+            const Wait wait = wait_for(socket.get(), POLLIN, deadline, stop, error);
+            if (wait == Wait::timed_out) break;
+            if (wait != Wait::ready) {
+                exchange.status = status_of(wait);
+                exchange.error_text = error != 0 ? system_text(error) : std::string();
+                return exchange;
+            }
+            const ssize_t got = ::recv(socket.get(), buffer.data(), buffer.size(), 0);
+            if (got < 0) {
+                if (errno == EAGAIN || errno == EINTR) continue;
+                exchange.status = refusal(errno) ? ExchangeStatus::refused : ExchangeStatus::failed;
+                exchange.error_text = system_text(errno);
+                return exchange;
+            }
+            const std::span<const std::byte> answer(buffer.data(), static_cast<std::size_t>(got));
+            if (accept(answer)) {
+                exchange.status = ExchangeStatus::answered;
+                exchange.answer.assign(answer.begin(), answer.end());
+                return exchange;
+            }
+        }
+    }
+    exchange.tries = tries;
+    exchange.status = ExchangeStatus::timed_out;
+    return exchange;
+}
+
+StreamExchange exchange_stream(const SocketAddress& address, std::span<const std::byte> request,
+                               std::chrono::milliseconds limit, std::size_t max_bytes,
+                               const std::function<bool(std::span<const std::byte>)>& complete,
+                               std::stop_token stop)
+{
+    const auto deadline = Clock::now() + limit;
+    StreamExchange exchange;
+    sockaddr_storage target{};
+    const socklen_t length = copy_address(address.bytes, target);
+    if (length == 0) {
+        exchange.error_text = "not an IPv4 or IPv6 socket address";
+        return exchange;
+    }
+    const Fd socket(::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
+    if (socket.get() < 0) {
+        exchange.error_text = system_text(errno);
+        return exchange;
+    }
+    const auto fail = [&exchange](int error) {
+        exchange.status = refusal(error) ? ExchangeStatus::refused : ExchangeStatus::failed;
+        exchange.error_text = system_text(error);
+        return exchange;
+    };
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0 && errno != EINPROGRESS &&
+        errno != EINTR) {
+        return fail(errno);
+    }
+    int error = 0;
+    Wait wait = wait_for(socket.get(), POLLOUT, deadline, stop, error);
+    if (wait != Wait::ready) {
+        exchange.status = status_of(wait);
+        if (error != 0) exchange.error_text = system_text(error);
+        return exchange;
+    }
+    socklen_t error_length = sizeof error;
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &error_length) != 0) return fail(errno);
+    if (error != 0) return fail(error);
+
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        wait = wait_for(socket.get(), POLLOUT, deadline, stop, error);
+        if (wait != Wait::ready) {
+            exchange.status = status_of(wait);
+            return exchange;
+        }
+        const ssize_t count = ::send(socket.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (count < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            return fail(errno);
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+
+    std::array<std::byte, 16384> buffer{};
+    while (exchange.received.size() < max_bytes) {
+        wait = wait_for(socket.get(), POLLIN, deadline, stop, error);
+        if (wait != Wait::ready) {
+            exchange.status = status_of(wait);
+            return exchange;
+        }
+        const std::size_t room = std::min(buffer.size(), max_bytes - exchange.received.size());
+        const ssize_t got = ::recv(socket.get(), buffer.data(), room, 0);
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            return fail(errno);
+        }
+        exchange.closed = got == 0;
+        exchange.received.insert(exchange.received.end(), buffer.data(), buffer.data() + got);
+        if (exchange.closed || complete(exchange.received)) break;
+    }
+    exchange.status = ExchangeStatus::answered;
+    return exchange;
+}
+
+}  // namespace platform

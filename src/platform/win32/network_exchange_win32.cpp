@@ -1,0 +1,232 @@
+// Non-blocking sockets waited for with select in slices of STOP_CHECK_INTERVAL, so that both the
+// time limit and a stop request hold whatever the system's own time-outs are.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/network_exchange.h"
+#include "platform/win32/unique_socket.h"
+#include "platform/win32/win32_error.h"
+#include "platform/win32/winsock_session.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string system_text(int error) { return win32::error_text(static_cast<DWORD>(error)); }
+
+// A connected UDP socket reports an ICMP port-unreachable answer as WSAECONNRESET on its next call.
+bool refusal(int error) { return error == WSAECONNREFUSED || error == WSAECONNRESET; }
+
+// The IPv4 or IPv6 socket address in `bytes`; length 0 for anything else.
+int copy_address(const std::vector<std::byte>& bytes, SOCKADDR_STORAGE& target)
+{
+    ADDRESS_FAMILY family{};
+    if (bytes.size() < sizeof family || bytes.size() > sizeof target) return 0;
+    std::memcpy(&family, bytes.data() + offsetof(SOCKADDR_STORAGE, ss_family), sizeof family);
+    const std::size_t needed = family == AF_INET ? sizeof(sockaddr_in) : family == AF_INET6 ? sizeof(sockaddr_in6) : 0;
+    if (needed == 0 || bytes.size() < needed) return 0;
+    std::memcpy(&target, bytes.data(), bytes.size());
+    return static_cast<int>(bytes.size());
+}
+
+enum class Wait { ready, timed_out, stopped, failed };
+
+// Waits until the socket is readable (or writable) or has failed, until the deadline, looking at the
+// stop token between slices. A failed connection attempt is reported among the exceptions: ready.
+Wait wait_for(SOCKET socket, bool writable, Clock::time_point deadline, const std::stop_token& stop, int& error)
+{
+    while (true) {
+        if (stop.stop_requested()) return Wait::stopped;
+        const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Wait::timed_out;
+        const auto slice = std::min<std::chrono::microseconds>(left, STOP_CHECK_INTERVAL);
+        timeval wait{};
+        wait.tv_sec = static_cast<long>(slice.count() / 1'000'000);
+        wait.tv_usec = static_cast<long>(slice.count() % 1'000'000);
+        fd_set ready_set{};
+        fd_set failed{};
+        FD_SET(socket, &ready_set);
+        FD_SET(socket, &failed);
+        const int ready = ::select(0, writable ? nullptr : &ready_set, writable ? &ready_set : nullptr, &failed, &wait);
+        if (ready > 0) return Wait::ready;
+        if (ready == SOCKET_ERROR) {
+            error = ::WSAGetLastError();
+            return Wait::failed;
+        }
+    }
+}
+
+ExchangeStatus status_of(Wait wait)
+{
+    return wait == Wait::stopped ? ExchangeStatus::stopped
+           : wait == Wait::timed_out ? ExchangeStatus::timed_out
+                                     : ExchangeStatus::failed;
+}
+
+// A non-blocking, non-inheritable socket (a child process started meanwhile must not keep it).
+win32::UniqueSocket open_socket(int family, int type, int protocol, int& error)
+{
+    win32::UniqueSocket socket(
+        ::WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
+    u_long non_blocking = 1;
+    if (!socket || ::ioctlsocket(socket.get(), FIONBIO, &non_blocking) != 0) {
+        error = ::WSAGetLastError();
+        return win32::UniqueSocket(INVALID_SOCKET);
+    }
+    return socket;
+}
+
+bool winsock_started(std::string& error_text)
+{
+    try {
+        win32::require_winsock();
+        return true;
+    } catch (const std::exception& error) {
+        error_text = error.what();
+        return false;
+    }
+}
+
+}  // namespace
+
+DatagramExchange exchange_datagram(const SocketAddress& address, std::span<const std::byte> request, int tries,
+                                   std::chrono::milliseconds per_try,
+                                   const std::function<bool(std::span<const std::byte>)>& accept, std::stop_token stop)
+{
+    DatagramExchange exchange;
+    SOCKADDR_STORAGE target{};
+    const int length = copy_address(address.bytes, target);
+    if (length == 0) {
+        exchange.error_text = "not an IPv4 or IPv6 socket address";
+        return exchange;
+    }
+    if (!winsock_started(exchange.error_text)) return exchange;
+    int error = 0;
+    const win32::UniqueSocket socket = open_socket(target.ss_family, SOCK_DGRAM, IPPROTO_UDP, error);
+    // Connected, so that the system passes on only that address's datagrams and its refusal.
+    if (!socket || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
+        exchange.error_text = system_text(error != 0 ? error : ::WSAGetLastError());
+        return exchange;
+    }
+    std::array<char, 65536> buffer{};
+    for (exchange.tries = 1; exchange.tries <= tries; ++exchange.tries) {
+        if (::send(socket.get(), reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0) ==
+            SOCKET_ERROR) {
+            error = ::WSAGetLastError();
+            exchange.status = refusal(error) ? ExchangeStatus::refused : ExchangeStatus::failed;
+            exchange.error_text = system_text(error);
+            return exchange;
+        }
+        const auto deadline = Clock::now() + per_try;
+        while (true) {
+            error = 0;
+            const Wait wait = wait_for(socket.get(), false, deadline, stop, error);
+            if (wait == Wait::timed_out) break;
+            if (wait != Wait::ready) {
+                exchange.status = status_of(wait);
+                if (error != 0) exchange.error_text = system_text(error);
+                return exchange;
+            }
+            const int got = ::recv(socket.get(), buffer.data(), static_cast<int>(buffer.size()), 0);
+            if (got == SOCKET_ERROR) {
+                error = ::WSAGetLastError();
+                if (error == WSAEWOULDBLOCK || error == WSAEINTR) continue;
+                // A datagram larger than the buffer: not an answer to these questions.
+                if (error == WSAEMSGSIZE) continue;
+                exchange.status = refusal(error) ? ExchangeStatus::refused : ExchangeStatus::failed;
+                exchange.error_text = system_text(error);
+                return exchange;
+            }
+            const std::span<const std::byte> answer(reinterpret_cast<const std::byte*>(buffer.data()),
+                                                    static_cast<std::size_t>(got));
+            if (accept(answer)) {
+                exchange.status = ExchangeStatus::answered;
+                exchange.answer.assign(answer.begin(), answer.end());
+                return exchange;
+            }
+        }
+    }
+    exchange.tries = tries;
+    exchange.status = ExchangeStatus::timed_out;
+    return exchange;
+}
+
+StreamExchange exchange_stream(const SocketAddress& address, std::span<const std::byte> request,
+                               std::chrono::milliseconds limit, std::size_t max_bytes,
+                               const std::function<bool(std::span<const std::byte>)>& complete, std::stop_token stop)
+{
+    const auto deadline = Clock::now() + limit;
+    StreamExchange exchange;
+    SOCKADDR_STORAGE target{};
+    const int length = copy_address(address.bytes, target);
+    if (length == 0) {
+        exchange.error_text = "not an IPv4 or IPv6 socket address";
+        return exchange;
+    }
+    if (!winsock_started(exchange.error_text)) return exchange;
+    int error = 0;
+    const win32::UniqueSocket socket = open_socket(target.ss_family, SOCK_STREAM, IPPROTO_TCP, error);
+    const auto fail = [&exchange](int code) {
+        exchange.status = refusal(code) ? ExchangeStatus::refused : ExchangeStatus::failed;
+        exchange.error_text = system_text(code);
+        return exchange;
+    };
+    if (!socket) return fail(error);
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
+        if (const int code = ::WSAGetLastError(); code != WSAEWOULDBLOCK) return fail(code);
+    }
+    Wait wait = wait_for(socket.get(), true, deadline, stop, error);
+    if (wait != Wait::ready) {
+        exchange.status = status_of(wait);
+        if (error != 0) exchange.error_text = system_text(error);
+        return exchange;
+    }
+    int error_length = static_cast<int>(sizeof error);
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &error_length) != 0)
+        return fail(::WSAGetLastError());
+    if (error != 0) return fail(error);
+
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        wait = wait_for(socket.get(), true, deadline, stop, error);
+        if (wait != Wait::ready) {
+            exchange.status = status_of(wait);
+            return exchange;
+        }
+        const int count = ::send(socket.get(), reinterpret_cast<const char*>(request.data() + sent),
+                                 static_cast<int>(std::min<std::size_t>(request.size() - sent, 65536)), 0);
+        if (count == SOCKET_ERROR) {
+            if (const int code = ::WSAGetLastError(); code != WSAEWOULDBLOCK && code != WSAEINTR) return fail(code);
+            continue;
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+
+    std::array<char, 16384> buffer{};
+    while (exchange.received.size() < max_bytes) {
+        wait = wait_for(socket.get(), false, deadline, stop, error);
+        if (wait != Wait::ready) {
+            exchange.status = status_of(wait);
+            return exchange;
+        }
+        const std::size_t room = std::min(buffer.size(), max_bytes - exchange.received.size());
+        const int got = ::recv(socket.get(), buffer.data(), static_cast<int>(room), 0);
+        if (got == SOCKET_ERROR) {
+            if (const int code = ::WSAGetLastError(); code != WSAEWOULDBLOCK && code != WSAEINTR) return fail(code);
+            continue;
+        }
+        exchange.closed = got == 0;
+        const auto* first = reinterpret_cast<const std::byte*>(buffer.data());
+        exchange.received.insert(exchange.received.end(), first, first + got);
+        if (exchange.closed || complete(exchange.received)) break;
+    }
+    exchange.status = ExchangeStatus::answered;
+    return exchange;
+}
+
+}  // namespace platform
