@@ -182,6 +182,7 @@ TEST(ModelWords, CoreWordsOccurOnlyOnWordBounds)
         {"Brother HL-L5100DN series", "Brother HL-L5100DN", true},
         {"RICOH MP C3004 PCL 6", "RICOH MP C3004ex", false},
         {"HP LaserJet 4250 PCL 5e", "printer HP LaserJet 4250", true},
+        {"QEL MX-3050 PCL6", "QEL\xC2\xA0MX-3050\xE3\x80\x80" "Drucker", true},
     };
     const std::set<std::string> vendors = {"qel", "brother", "ricoh", "hp"};
     for (const Case& c : cases) {
