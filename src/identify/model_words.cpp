@@ -10,10 +10,7 @@
 namespace identify {
 namespace {
 
-constexpr bool is_word_byte(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+constexpr bool is_word_byte(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 template <std::size_t N>
 bool is_one_of(std::string_view word, const std::array<std::string_view, N>& words)
@@ -45,8 +42,8 @@ std::vector<std::string> words_of(std::string_view text)
     for (std::size_t pos = 0; pos < lower.size();) {
         const text::Utf8Step step = text::next_utf8(lower, pos);
         const bool ascii = step.code_point && *step.code_point < 0x80;
-        const bool separates = ascii ? !is_word_byte(lower[pos])
-                                     : step.code_point && text::is_unicode_space(*step.code_point);
+        const bool separates =
+            ascii ? !is_word_byte(lower[pos]) : step.code_point && text::is_unicode_space(*step.code_point);
         if (separates) {
             if (!word.empty()) words.push_back(std::move(word));
             word.clear();
