@@ -96,3 +96,62 @@ w(f'{t}/typo.json', '{"printers": [{"name": "A", "host": "h", "modle": "M"}]}')
 w(f'{t}/duplicate.json', '{"printers": [{"name": "A", "name": "B"}]}')
 w(f'{t}/nested.json', '{"printers": [[[[[[[[1]]]]]]]]}')
 w(f'{t}/overflow.json', '{"printers": [1E999]}')
+
+# Asking a printer what it is: SNMP answers, IPP answers, HTTP answers (first byte: 1 when the
+# connection has closed) and device IDs.
+def ber(tag, contents):
+    n = len(contents)
+    length = bytes([n]) if n < 0x80 else bytes([0x81, n]) if n < 0x100 else bytes([0x82, n >> 8, n & 0xFF])
+    return bytes([tag]) + length + contents
+def ber_oid(dotted):
+    arcs = [int(a) for a in dotted.split('.')]
+    def base128(v):
+        groups = [v & 0x7F]
+        v >>= 7
+        while v:
+            groups.insert(0, 0x80 | (v & 0x7F))
+            v >>= 7
+        return groups
+    out = base128(arcs[0] * 40 + arcs[1])
+    for a in arcs[2:]: out += base128(a)
+    return ber(0x06, bytes(out))
+def snmp_response(version, request_id, error_status, bindings, tag=0xA2):
+    binds = b''.join(ber(0x30, ber_oid(o) + v) for o, v in bindings)
+    pdu = ber(0x02, bytes([request_id])) + ber(0x02, bytes([error_status])) + ber(0x02, b'\x00') + ber(0x30, binds)
+    return ber(0x30, ber(0x02, bytes([version])) + ber(0x04, b'public') + ber(tag, pdu))
+SYS_DESCR, HR_DEVICE_DESCR, DEVICE_ID = '1.3.6.1.2.1.1.1.0', '1.3.6.1.2.1.25.3.2.1.3.1', '1.3.6.1.4.1.2699.1.2.1.2.1.1.3.1'
+XEROX_ID = b'MFG:Xerox;CMD:PCL,POSTSCRIPT,PJL;MDL:WorkCentre Pro 32C;CLS:PRINTER;DES: Xerox WorkCentre Pro 32C;'
+t='snmp_response_fuzz'
+os.makedirs(t, exist_ok=True)
+w(f'{t}/printer.ber', snmp_response(1, 1, 0, [(SYS_DESCR, ber(0x04, b'Xerox WorkCentre Pro 32C')),
+    (HR_DEVICE_DESCR, ber(0x81, b'')), (DEVICE_ID, ber(0x04, bytes([0, len(XEROX_ID) + 2]) + XEROX_ID))]))
+w(f'{t}/v1_error.ber', snmp_response(0, 7, 2, [(SYS_DESCR, ber(0x05, b'')), ('1.3.6.1.2.1.1.3.0', ber(0x43, b'\x01\x02'))]))
+w(f'{t}/request.ber', snmp_response(1, 1, 0, [(SYS_DESCR, ber(0x05, b''))], tag=0xA0))
+w(f'{t}/long_form.ber', b'\x30\x82\x00\x27' + snmp_response(0, 7, 0, [(SYS_DESCR, ber(0x04, b'X'))])[2:])
+def ipp_attr(tag, name, value):
+    return bytes([tag]) + struct.pack('>H', len(name)) + name + struct.pack('>H', len(value)) + value
+ipp_operation = b'\x01' + ipp_attr(0x47, b'attributes-charset', b'utf-8') + ipp_attr(0x48, b'attributes-natural-language', b'en')
+t='ipp_response_fuzz'
+os.makedirs(t, exist_ok=True)
+w(f'{t}/printer.ipp', b'\x01\x01\x00\x00\x00\x00\x00\x01' + ipp_operation + b'\x04' +
+  ipp_attr(0x41, b'printer-make-and-model', b'Xerox WorkCentre Pro 32C') + ipp_attr(0x41, b'printer-device-id', XEROX_ID) +
+  ipp_attr(0x36, b'printer-name', b'\x00\x02en\x00\x0aFront Desk') +
+  ipp_attr(0x49, b'document-format-supported', b'application/pdf') + ipp_attr(0x49, b'', b'image/urf') +
+  ipp_attr(0x23, b'printer-state', b'\x00\x00\x00\x03') +
+  ipp_attr(0x34, b'media-col-default', b'') + ipp_attr(0x4A, b'', b'media-size-name') +
+  ipp_attr(0x44, b'', b'iso_a4_210x297mm') + ipp_attr(0x37, b'', b'') + b'\x03')
+w(f'{t}/not_found.ipp', b'\x02\x00\x04\x06\x00\x00\x00\x07' + ipp_operation + ipp_attr(0x41, b'status-message', b'not found') + b'\x03')
+t='http_response_fuzz'
+os.makedirs(t, exist_ok=True)
+w(f'{t}/length', b'\x00HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 5\r\n\r\nhello')
+w(f'{t}/chunked', b'\x00HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;x=y\r\nhel\r\n2\r\nlo\r\n0\r\nT: 1\r\n\r\n')
+w(f'{t}/to_close', b'\x01HTTP/1.0 404 Not Found\nContent-Type: text/html\n\n<h1>Not Found</h1>')
+w(f'{t}/continue', b'\x00HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n')
+w(f'{t}/cut', b'\x01HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhel')
+t='device_id_fuzz'
+os.makedirs(t, exist_ok=True)
+w(f'{t}/short_keys', XEROX_ID)
+w(f'{t}/long_keys', b'MANUFACTURER:ACME Manufacturing;COMMAND SET:PCL,MPL;MODEL:LaserBeam ?;ACTIVE COMMAND SET:PCL;')
+w(f'{t}/length_bytes', bytes([0, len(XEROX_ID) + 2]) + XEROX_ID)
+w(f'{t}/padded', b' mfg : Kyocera ;\r\nMdl:ECOSYS M2540dn\x00\x00\x00')
+w(f'{t}/windows_1252', b'MFG:Caf\xe9;MDL:\x93Quoted\x94\x81\x9b;DES:A\xc2\x85B\xe2\x80\xa8C\tD')

@@ -14,6 +14,12 @@ install::Reachability check_printer_reachability(const std::string& host, int po
     return install::check_reachability(host, port);
 }
 
+identify::Identification identify_printer_at(const std::string& host, const identify::PackageModels& models,
+                                             std::stop_token stop)
+{
+    return identify::identify_printer(host, models, identify::QuerySettings{}, std::move(stop));
+}
+
 void start_background_thread(Worker work)
 {
     std::thread(std::move(work)).detach();

@@ -11,6 +11,7 @@
 #include "app/printer_actions.h"
 #include "runtime/resource_path.h"
 #include "drivers/driver_package.h"
+#include "identify/identification.h"
 #include "install/install_job.h"
 #include "install/installation_sequence.h"
 #include "install/installation_worker.h"
@@ -27,6 +28,10 @@ using PrepareDrivers = std::function<drivers::PreparationResult(const std::files
 using RunInstallation =
     std::function<install::InstallOutcome(const install::InstallJob&, const install::InstallContext&)>;
 using CheckReachability = std::function<install::Reachability(const std::string& host, int port)>;
+// Asks the printer at a host what it is and matches it against the package's models; a stop request
+// ends it early.
+using IdentifyPrinter = std::function<identify::Identification(const std::string& host, const identify::PackageModels&,
+                                                                 std::stop_token)>;
 using RunPrinterAction = std::function<void(PrinterAction, const std::string& printer_name)>;
 using CreateSupportBundle =
     std::function<std::filesystem::path(const std::filesystem::path& destination, const support::SupportInputs&)>;
@@ -37,6 +42,10 @@ drivers::PreparationResult prepare_shipped_drivers(const std::filesystem::path& 
 // Whether the printer answers on its port, with the check's own time limits.
 install::Reachability check_printer_reachability(const std::string& host, int port);
 
+// identify::identify_printer with the standard ports and time limits.
+identify::Identification identify_printer_at(const std::string& host, const identify::PackageModels& models,
+                                             std::stop_token stop);
+
 // Runs `work` on a detached thread: it does not keep the process alive. The window only closes
 // when no worker runs, and a worker reaches the window only through a WindowHandoff.
 void start_background_thread(Worker work);
@@ -46,6 +55,8 @@ struct AppServices {
     PrepareDrivers prepare_drivers = prepare_shipped_drivers;
     // Tests never reach a real printer, nor ask the system's resolver for a name.
     CheckReachability check_reachability = check_printer_reachability;
+    // Tests give their own: nothing asks a real printer or name server.
+    IdentifyPrinter identify_printer = identify_printer_at;
     RunInstallation run_installation = install::run_installation;
     RunPrinterAction run_printer_action = app::run_printer_action;
     CreateSupportBundle create_support_bundle = support::create_support_bundle;

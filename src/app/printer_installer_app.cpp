@@ -90,6 +90,7 @@ PrinterInstallerApp::PrinterInstallerApp(ui::MainWindow& root, AppServices servi
 
 PrinterInstallerApp::~PrinterInstallerApp()
 {
+    stop_identification();
     handoff_->close();
     // A worker that still runs may be using the temporary folder: it then stays behind.
     if (session_ && busy()) session_->keep_temp_folder();
@@ -123,6 +124,7 @@ void PrinterInstallerApp::on_session_end()
 
 void PrinterInstallerApp::cleanup()
 {
+    stop_identification();
     if (session_) session_->clean_up();
 }
 
@@ -291,11 +293,14 @@ void PrinterInstallerApp::_on_drivers_ready(const drivers::PreparationResult& re
     state_.driver_dir = result.driver_dir;
     state_.model_to_inf = result.model_to_inf;
     state_.all_models = result.models;
+    state_.model_hardware_ids = result.model_hardware_ids;
     state_.models_ready = true;
     update_listbox(state_.all_models);
     stop_busy("Ready. Found " + std::to_string(state_.all_models.size()) + " printer models.");
     // While the form was disabled the keyboard waited on a button; the work starts at the name.
     root_.set_focus(WidgetId::name_entry);
+    // A host typed while the drivers were being prepared is asked about now.
+    identify_printer_at_host();
 }
 
 void PrinterInstallerApp::_on_driver_prep_failed(const std::string& error)
@@ -387,6 +392,7 @@ void PrinterInstallerApp::install_printer()
     const install::InstallJob& job = std::get<install::InstallJob>(request);
     state_.open_properties_var = job.open_properties;
     state_.set_default_var = job.set_as_default;
+    if (!confirm_model_choice(job)) return;
     start_reachability_check(job);
 }
 
@@ -621,6 +627,9 @@ support::SupportInputs PrinterInstallerApp::support_inputs() const
                 .queue_field = root_.text(WidgetId::queue_entry),
                 .reachability = state_.reachability_note,
                 .after_install_actions = state_.after_install_actions,
+                .identification = state_.identification_note,
+                .identification_notes = state_.identification ? state_.identification->notes
+                                                              : std::vector<std::string>{},
             },
         .app_dir = state_.app_dir,
         .temp_dir = state_.temp_dir,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 #include <utility>
@@ -60,6 +61,7 @@ public:
         if (!busy()) close_app();
     }
     void on_search_key_released() override { filter_model_list(); }
+    void on_host_field_left() override { identify_printer_at_host(); }
     void on_protocol_changed() override;
     void on_test_page_clicked() override { print_test_page(); }
     void on_preferences_clicked() override { open_printing_preferences(); }
@@ -106,6 +108,11 @@ public:
     void _on_reachability_checked(const install::InstallJob& job, int port, const install::Reachability& result);
     void _finish_installation(bool success, const std::string& message, const install::InstallJob& job);
 
+    // Asking the printer at the host field's host what it is, once per host, on a worker; the
+    // answer sets the status line and preselects the matching model when none is chosen.
+    void identify_printer_at_host();
+    void _on_printer_identified(const identify::Identification& result, unsigned generation);
+
     // The actions on the printer installed in this run, each on a worker while the window is busy.
     void print_test_page();
     void open_printing_preferences();
@@ -140,6 +147,11 @@ private:
             // Out of memory on a worker: nothing is left that could tell the window.
         }
     }
+    // Asks, once per host and model, whether to install a model other than the one the printer
+    // reports; false when the operator keeps the form.
+    bool confirm_model_choice(const install::InstallJob& job);
+    void settle_identification_on(const std::string& host);
+    void stop_identification();
     void start_reachability_check(const install::InstallJob& job);
     void begin_installation(const install::InstallJob& job);
     void start_installation_worker(const install::InstallJob& job, std::shared_ptr<platform::InstallationLock> lock);
@@ -177,6 +189,10 @@ private:
     std::optional<runtime::RunSession> session_;
     // What the inputs were before a support export, restored when it ends.
     std::optional<InputStates> inputs_before_export_;
+    // The identification under way, stopped when another host replaces it or the window goes; the
+    // generation tells a replaced one's answer from the current one's.
+    std::shared_ptr<std::stop_source> identification_stop_;
+    unsigned identification_generation_ = 0;
 };
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "identify/identification.h"
 #include "install/install_summary.h"
 
 namespace app {
@@ -22,6 +23,7 @@ struct RunState {
     // Written once, when the driver package has been prepared.
     std::map<std::string, std::filesystem::path> model_to_inf;
     std::vector<std::string> all_models;
+    std::map<std::string, std::vector<std::string>> model_hardware_ids;
     std::optional<std::filesystem::path> driver_dir;
 
     // The busy flags: they keep the two workers from ever overlapping and the window from closing
@@ -40,6 +42,14 @@ struct RunState {
     // action of the run with its outcome, in order.
     std::string reachability_note = "not run";
     std::vector<std::string> after_install_actions;
+
+    // The host last asked what it is (while asking and after), and the answer once it came; the
+    // note is the support file's line.
+    std::string identified_host;
+    std::optional<identify::Identification> identification;
+    std::string identification_note = "not run";
+    // A model the operator kept for a host against what its printer reports: not asked again.
+    std::optional<std::pair<std::string, std::string>> kept_model_choice;
 
     // Replaced whole, never edited: the support file reads it.
     std::string last_install_summary{install::INITIAL_SUMMARY};

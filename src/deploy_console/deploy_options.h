@@ -19,6 +19,9 @@ enum class IfExists { fail, keep, update, replace };
 std::optional<IfExists> if_exists_from_text(std::string_view word);
 std::string_view if_exists_text(IfExists mode);
 
+// --model auto: the model the printer reports.
+inline constexpr std::string_view AUTO_MODEL = "auto";
+
 struct InstallCommand {
     std::string name;
     std::string host;

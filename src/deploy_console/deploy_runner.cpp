@@ -27,6 +27,7 @@
 #include "support/export_messages.h"
 #include "text/ascii_case.h"
 #include "text/path_text.h"
+#include "text/whitespace.h"
 
 namespace deploy {
 
@@ -169,10 +170,48 @@ install::ExistingPrinter existing_printer_handling(IfExists mode)
     return install::ExistingPrinter::refuse;
 }
 
+// --model auto: the model the printer at the command's host reports, when exactly one of the
+// package's fits; otherwise the reason, said on the console and in the log.
+std::optional<std::string> model_the_printer_reports(const InstallCommand& command,
+                                                     const drivers::PreparationResult& package,
+                                                     const DeployServices& services, const Console& console)
+{
+    const std::string host = text::trim(command.host);
+    console.line("Asking " + host + " what it is...");
+    runtime::log_info("Asking " + host + " what it is (SNMP, then IPP).");
+    identify::Identification found;
+    try {
+        found = services.identify_printer(host, {package.models, package.model_hardware_ids});
+    } catch (const std::exception& error) {
+        found.host = host;
+        found.notes.push_back(std::string("The printer could not be asked: ") + error.what());
+    }
+    for (const std::string& note : found.notes) runtime::log_debug("Printer identification: " + note);
+    runtime::log_info("Printer identification: " + identify::identification_summary(found) + ".");
+    if (!found.answered) {
+        console.error("The printer at " + host + " did not say what it is; give the model by name.");
+        return std::nullopt;
+    }
+    console.line("The printer at " + host + " reports: " + found.reported_model);
+    if (!found.matched_model) {
+        console.error("No single model of the package matches " + found.reported_model + " (" + found.no_match_reason +
+                      "); give the model by name.");
+        return std::nullopt;
+    }
+    console.line("Model: " + *found.matched_model + " (matched by " + found.match_rule + ")");
+    return found.matched_model;
+}
+
 // One printer, the package already prepared.
-ExitCode install_one(const InstallCommand& command, const drivers::PreparationResult& package,
+ExitCode install_one(const InstallCommand& asked, const drivers::PreparationResult& package,
                      const DeployServices& services, const Console& console, const runtime::RunSession& session)
 {
+    InstallCommand command = asked;
+    if (command.model == AUTO_MODEL) {
+        std::optional<std::string> model = model_the_printer_reports(command, package, services, console);
+        if (!model) return ExitCode::no_model_match;
+        command.model = std::move(*model);
+    }
     if (!package.model_to_inf.contains(command.model)) {
         std::string message = "The model '" + command.model + "' is not in the driver package.";
         runtime::log_error(message, std::runtime_error(message));
@@ -386,6 +425,9 @@ DeployServices system_deploy_services()
                 return drivers::prepare_drivers(temp_dir, runtime::resource_path(drivers::DRIVER_ZIP_NAME));
             },
         .check_reachability = [](const std::string& host, int port) { return install::check_reachability(host, port); },
+        .identify_printer = [](const std::string& host, const identify::PackageModels& models) {
+            return identify::identify_printer(host, models, identify::QuerySettings{});
+        },
         .run_installation = install::run_installation,
         .print_test_page = [](const std::string& printer_name) { install::print_test_page(printer_name); },
         .printer_details = [](const std::string& printer_name) { return install::printer_details(printer_name); },

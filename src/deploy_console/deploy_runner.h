@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drivers/driver_package.h"
+#include "identify/identification.h"
 #include "install/installation_worker.h"
 #include "install/printer_details.h"
 #include "install/printer_removal.h"
@@ -32,6 +33,8 @@ struct DeployServices {
     std::function<runtime::BaseFolders()> base_folders;
     std::function<drivers::PreparationResult(const std::filesystem::path& temp_dir)> prepare_drivers;
     std::function<install::Reachability(const std::string& host, int port)> check_reachability;
+    // Asks the printer what it is, for --model auto.
+    std::function<identify::Identification(const std::string& host, const identify::PackageModels&)> identify_printer;
     std::function<install::InstallOutcome(const install::InstallJob&, const install::InstallContext&)> run_installation;
     std::function<void(const std::string& printer_name)> print_test_page;
     std::function<std::optional<install::PrinterDetails>(const std::string& printer_name)> printer_details;

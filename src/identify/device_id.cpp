@@ -23,6 +23,7 @@ std::string* field_for(DeviceId& id, std::string_view key)
     if (key == "MDL" || key == "MODEL") return &id.model;
     if (key == "CMD" || key == "COMMAND SET") return &id.command_set;
     if (key == "DES" || key == "DESCRIPTION") return &id.description;
+    if (key == "CID") return &id.compatible_id;
     return nullptr;
 }
 

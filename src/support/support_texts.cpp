@@ -71,7 +71,9 @@ std::string summary_text(const SummaryFacts& facts, std::chrono::system_clock::t
         "Current printer host field: " + text::trim(facts.host_field),
         "Current queue field: " + text::trim(facts.queue_field),
         "Reachability check: " + facts.reachability,
+        "Printer identification: " + facts.identification,
     };
+    for (const std::string& note : facts.identification_notes) lines.push_back("- " + note);
     if (facts.after_install_actions.empty()) {
         lines.emplace_back("After-installation actions: none");
     } else {

@@ -28,6 +28,10 @@ struct SummaryFacts {
     // after-installation action of the run with its outcome.
     std::string reachability = "not run";
     std::vector<std::string> after_install_actions;
+    // What the printer at the host said it is and which model that made it ("not run" before it
+    // was asked), with each question and its outcome.
+    std::string identification = "not run";
+    std::vector<std::string> identification_notes;
 };
 
 // What the machine and the process say about themselves.

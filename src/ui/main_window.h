@@ -63,6 +63,8 @@ public:
     // Esc in the window (not in a box).
     virtual void on_escape_pressed() = 0;
     virtual void on_search_key_released() = 0;
+    // The keyboard focus left the host field.
+    virtual void on_host_field_left() = 0;
     virtual void on_protocol_changed() = 0;
     virtual void on_test_page_clicked() = 0;
     virtual void on_preferences_clicked() = 0;

@@ -291,6 +291,10 @@ void Win32MainWindow::on_command(int id, int code)
         // to another button, that one's BN_SETFOCUS follows and takes it.
         sync_default_button(code == BN_SETFOCUS ? form_->get(control) : nullptr);
     }
+    if (control == Control::ip_entry && code == EN_KILLFOCUS) {
+        if (events_ != nullptr) events_->on_host_field_left();
+        return;
+    }
     if (code != BN_CLICKED || events_ == nullptr) return;
     switch (control) {
     case Control::install_button:

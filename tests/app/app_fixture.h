@@ -76,7 +76,7 @@ public:
     std::vector<std::string> models = MODELS;
     std::map<std::string, std::filesystem::path> model_to_inf;
     std::function<drivers::PreparationResult()> prepare = [this] {
-        return drivers::PreparationResult{scratch_.path() / "package", model_to_inf, models};
+        return drivers::PreparationResult{scratch_.path() / "package", model_to_inf, models, {}};
     };
     // The pretended installation: reports these steps through the status sink, then ends so.
     std::vector<std::string> install_steps = {"Checking port...", "Creating printer..."};
@@ -89,6 +89,12 @@ public:
     // so. Nothing here ever connects anywhere.
     install::Reachability reachability{true, "", "127.0.0.1", std::chrono::milliseconds(2)};
     std::vector<std::pair<std::string, int>> checks;
+    // The pretended identification: records each host it is asked about with its stop token, and
+    // answers so (for that host). Nothing here asks a real printer.
+    identify::Identification identification;
+    std::vector<std::string> identified_hosts;
+    std::vector<std::string> identified_models;
+    std::vector<std::stop_token> identification_stops;
     // The pretended after-installation actions: recorded, and failing with this text when set.
     std::vector<std::pair<app::PrinterAction, std::string>> printer_actions;
     std::optional<std::string> printer_action_failure;
@@ -116,6 +122,15 @@ public:
         s.check_reachability = [this](const std::string& host, int port) {
             checks.emplace_back(host, port);
             return reachability;
+        };
+        s.identify_printer = [this](const std::string& host, const identify::PackageModels& package,
+                                    std::stop_token stop) {
+            identified_hosts.push_back(host);
+            identification_stops.push_back(stop);
+            identified_models = package.names;
+            identify::Identification answer = identification;
+            answer.host = host;
+            return answer;
         };
         s.run_printer_action = [this](app::PrinterAction action, const std::string& printer) {
             printer_actions.emplace_back(action, printer);

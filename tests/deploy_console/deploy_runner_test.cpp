@@ -45,13 +45,20 @@ public:
             }
             return drivers::PreparationResult{driver_dir,
                                               {{MODEL, driver_dir / "mx.inf"}, {"Other Model", driver_dir / "mx.inf"}},
-                                              {"Other Model", MODEL}};
+                                              {"Other Model", MODEL},
+                                              {}};
         };
         services_.check_reachability = [this](const std::string&, int port) {
             install::Reachability result;
             result.answered = answers;
             result.reason = answers ? "" : "connection refused";
             result.address = "127.0.0.1:" + std::to_string(port);
+            return result;
+        };
+        services_.identify_printer = [this](const std::string& host, const identify::PackageModels& models) {
+            identified.emplace_back(host, models.names);
+            identify::Identification result = identification;
+            result.host = host;
             return result;
         };
         services_.resource_path = [this](std::string_view name) { return scratch_.path() / text::utf8_path(name); };
@@ -85,6 +92,8 @@ public:
     std::optional<std::string> package_error;
     bool templates = false;  // the package carries the two registry templates
     std::optional<install::UserSituation> situation;  // who runs it and who is at the desktop
+    identify::Identification identification;          // what the printer says it is (--model auto)
+    std::vector<std::pair<std::string, std::vector<std::string>>> identified;
     std::string out;
     std::string err;
 
@@ -447,6 +456,47 @@ TEST(DeployRunner, RemoveIsDoneWhenThePrinterIsGoneAndSaysWhatItKept)
     DeployRun refused;
     EXPECT_EQ(refused.run({"remove", "--name", "Other"}), deploy::exit_status(ExitCode::step_printer_removal));
     EXPECT_NE(refused.err.find("Printer 'Other' could not be removed: "), std::string::npos) << refused.err;
+}
+
+TEST(DeployRunner, ModelAutoInstallsTheModelThePrinterReportsOrEndsWith14)
+{
+    identify::Identification matched;
+    matched.answered = true;
+    matched.protocol = "SNMP v2c";
+    matched.reported_model = "Zorvane Mono 5 Series";
+    matched.matched_model = MODEL;
+    matched.match_rule = "normalised name";
+    identify::Identification unmatched = matched;
+    unmatched.matched_model.reset();
+    unmatched.no_match_reason = "two models fit equally well";
+    struct Case {
+        const char* name;
+        identify::Identification answer;
+        int code;
+        std::string said;  // on standard output or error
+    };
+    for (const Case& row : {Case{"matched", matched, 0, "Model: " + MODEL + " (matched by normalised name)\n"},
+                            Case{"no single match", unmatched, 14,
+                                 "No single model of the package matches Zorvane Mono 5 Series (two models fit "
+                                 "equally well); give the model by name."},
+                            Case{"no answer", identify::Identification{}, 14,
+                                 "The printer at 127.0.0.1 did not say what it is; give the model by name."}}) {
+        SCOPED_TRACE(row.name);
+        const SimulatedPrintSystem sim;
+        DeployRun run;
+        run.identification = row.answer;
+        EXPECT_EQ(run.run({"install", "--name", "Front Desk", "--host", " 127.0.0.1 ", "--model", "auto"}), row.code)
+            << run.err;
+        ASSERT_EQ(run.identified.size(), 1U);
+        EXPECT_EQ(run.identified[0].first, "127.0.0.1");
+        EXPECT_EQ(run.identified[0].second, (std::vector<std::string>{"Other Model", MODEL}));
+        EXPECT_NE((run.out + run.err).find(row.said), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(sim.state().printers().size(), row.code == 0 ? 1U : 0U);
+        if (row.code == 0) {
+            EXPECT_EQ(sim.state().printers()[0].driver, MODEL);
+        }
+        EXPECT_NE(run.log().find("INFO: Printer identification: 127.0.0.1"), std::string::npos);
+    }
 }
 
 TEST(DeployRunner, ModelsListsThePackageAndHelpListsEveryExitCode)

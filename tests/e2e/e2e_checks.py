@@ -7,7 +7,7 @@ with one line saying what differs.
                              [--no-printers] [--driver-missing MODEL]
   e2e_checks.py log FILE [--info TEXT]... [--last-starts TEXT] [--temp-dir-gone DRIVE_C]
   e2e_checks.py registry --zip ZIP --printer NAME --scratch DIR
-  e2e_checks.py bundle ZIP --log NAME --resources DIR [--registry] [--summary LINE...]
+  e2e_checks.py bundle ZIP --log NAME --resources DIR [--registry] [--summary LINE...] [--summary-line REGEX]...
 """
 
 import argparse
@@ -233,6 +233,9 @@ def check_bundle(args):
     body = summary[len(SUMMARY_HEAD):len(SUMMARY_HEAD) + len(args.summary)]
     if body != args.summary:
         raise CheckFailed(f"summary.txt lines {len(SUMMARY_HEAD) + 1}... are {shown(body)}, expected {shown(args.summary)}")
+    for pattern in args.summary_line:
+        if not any(re.fullmatch(pattern, line) for line in summary):
+            raise CheckFailed(f"summary.txt has no line matching /{pattern}/")
     if "#< CLIXML" in "\n".join(snapshot):
         raise CheckFailed("printer_snapshot.txt holds PowerShell's serialized error stream (#< CLIXML)")
     if not re.search(r"^\S+ \S+ INFO: Creating support file\.\.\.\r?$", log, re.MULTILINE):
@@ -275,6 +278,8 @@ def main():
     p.add_argument("--resources", required=True, metavar="DIR")
     p.add_argument("--registry", action="store_true")
     p.add_argument("--summary", nargs="*", default=[], metavar="LINE")
+    p.add_argument("--summary-line", action="append", default=[], metavar="REGEX",
+                   help="a line of summary.txt anywhere matches REGEX (may be given more than once)")
     p.set_defaults(run=check_bundle)
     args = parser.parse_args()
     try:

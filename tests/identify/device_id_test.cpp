@@ -50,6 +50,7 @@ TEST(DeviceId, ReadsPublishedIdsAndTheShapesPrintersSendThemIn)
         EXPECT_EQ(id.command_set, c.expected.command_set);
         EXPECT_EQ(id.description, c.expected.description);
     }
+    EXPECT_EQ(identify::parse_device_id("MFG:QEL;MDL:MX-3050;cid: QEL_MX_PCL6 ;").compatible_id, "QEL_MX_PCL6");
 }
 
 }  // namespace

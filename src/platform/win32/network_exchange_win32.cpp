@@ -68,17 +68,18 @@ ExchangeStatus status_of(Wait wait)
                                      : ExchangeStatus::failed;
 }
 
-// A non-blocking, non-inheritable socket (a child process started meanwhile must not keep it).
-win32::UniqueSocket open_socket(int family, int type, int protocol, int& error)
+// A non-blocking, non-inheritable socket (a child process started meanwhile must not keep it), or
+// INVALID_SOCKET with the error in `error`.
+SOCKET open_socket(int family, int type, int protocol, int& error)
 {
     win32::UniqueSocket socket(
         ::WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
     u_long non_blocking = 1;
     if (!socket || ::ioctlsocket(socket.get(), FIONBIO, &non_blocking) != 0) {
         error = ::WSAGetLastError();
-        return win32::UniqueSocket(INVALID_SOCKET);
+        return INVALID_SOCKET;
     }
-    return socket;
+    return socket.release();
 }
 
 bool winsock_started(std::string& error_text)
@@ -107,7 +108,7 @@ DatagramExchange exchange_datagram(const SocketAddress& address, std::span<const
     }
     if (!winsock_started(exchange.error_text)) return exchange;
     int error = 0;
-    const win32::UniqueSocket socket = open_socket(target.ss_family, SOCK_DGRAM, IPPROTO_UDP, error);
+    const win32::UniqueSocket socket(open_socket(target.ss_family, SOCK_DGRAM, IPPROTO_UDP, error));
     // Connected, so that the system passes on only that address's datagrams and its refusal.
     if (!socket || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
         exchange.error_text = system_text(error != 0 ? error : ::WSAGetLastError());
@@ -170,7 +171,7 @@ StreamExchange exchange_stream(const SocketAddress& address, std::span<const std
     }
     if (!winsock_started(exchange.error_text)) return exchange;
     int error = 0;
-    const win32::UniqueSocket socket = open_socket(target.ss_family, SOCK_STREAM, IPPROTO_TCP, error);
+    const win32::UniqueSocket socket(open_socket(target.ss_family, SOCK_STREAM, IPPROTO_TCP, error));
     const auto fail = [&exchange](int code) {
         exchange.status = refusal(code) ? ExchangeStatus::refused : ExchangeStatus::failed;
         exchange.error_text = system_text(code);

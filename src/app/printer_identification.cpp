@@ -1,0 +1,116 @@
+// The window's side of asking a printer what it is: started when the operator leaves the host field,
+// on a worker that never holds up the form, Install or Close, and never a condition for installing.
+#include <algorithm>
+#include <memory>
+#include <stop_token>
+
+#include "app/identification_texts.h"
+#include "app/printer_installer_app.h"
+#include "install/host_address.h"
+#include "runtime/run_log.h"
+#include "text/whitespace.h"
+
+namespace app {
+
+using ui::WidgetId;
+
+void PrinterInstallerApp::identify_printer_at_host()
+{
+    // Until the models are listed there is nothing to match; the drivers' arrival asks then. While
+    // other work runs the form is disabled; a focus change then is the work's, not the operator's.
+    if (!state_.models_ready || busy() || cleaned_up()) return;
+    const std::string host = text::trim(root_.text(WidgetId::ip_entry));
+    if (host == state_.identified_host || !install::is_valid_host(host)) return;
+
+    stop_identification();
+    auto stop = std::make_shared<std::stop_source>();
+    identification_stop_ = stop;
+    const unsigned generation = ++identification_generation_;
+    state_.identified_host = host;
+    state_.identification.reset();
+    state_.identification_note = "asking " + host;
+    runtime::log_info("Asking " + host + " what it is (SNMP, then IPP).");
+    set_status(asking_status(host));
+    const identify::PackageModels models{state_.all_models, state_.model_hardware_ids};
+    try {
+        services_.start_worker([context = WorkerContext{handoff_, this}, identify = services_.identify_printer, host,
+                                models, stop, generation] {
+            identify::Identification result;
+            try {
+                result = identify(host, models, stop->get_token());
+            } catch (const std::exception& error) {
+                result.host = host;
+                result.notes.push_back(std::string("The printer could not be asked: ") + error.what());
+            }
+            post_from_worker(context, [app = context.app, result = std::move(result), generation] {
+                app->_on_printer_identified(result, generation);
+            });
+        });
+    } catch (const std::exception& error) {
+        // No thread to ask on: the installation does not depend on the answer.
+        runtime::log_warning(std::string("The printer could not be asked what it is: ") + error.what());
+        state_.identification_note = std::string("not asked: ") + error.what();
+    }
+}
+
+// Installing for a host settles its model: the host is not asked about afterwards (the focus leaving
+// the field for the success message would otherwise ask and replace the outcome on the status
+// line), and a question about another host is stopped.
+void PrinterInstallerApp::settle_identification_on(const std::string& host)
+{
+    if (state_.identified_host == host) return;
+    stop_identification();
+    ++identification_generation_;
+    state_.identified_host = host;
+}
+
+void PrinterInstallerApp::stop_identification()
+{
+    if (identification_stop_) identification_stop_->request_stop();
+    identification_stop_.reset();
+}
+
+void PrinterInstallerApp::_on_printer_identified(const identify::Identification& result, unsigned generation)
+{
+    // An answer for a host the operator has replaced since is no longer the form's.
+    if (generation != identification_generation_) return;
+    identification_stop_.reset();
+    for (const std::string& note : result.notes) runtime::log_debug("Printer identification: " + note);
+    state_.identification = result;
+    state_.identification_note = identify::identification_summary(result);
+    runtime::log_info("Printer identification: " + state_.identification_note + ".");
+    // Work that started meanwhile owns the status line and the list, also once it has ended: its
+    // outcome is what the status line says then.
+    if (busy() || state_.status_var != asking_status(result.host)) return;
+    set_status(identified_status(result));
+    if (!result.matched_model || selected_model() || text::trim(root_.text(WidgetId::ip_entry)) != result.host) return;
+    // The operator's search text stays: a model it hides is named in the status line only.
+    const std::vector<std::string> items = root_.list_items();
+    const auto match = std::find(items.begin(), items.end(), *result.matched_model);
+    if (match == items.end()) return;
+    root_.set_list_selection(static_cast<std::size_t>(match - items.begin()));
+    runtime::log_info("Selected the model the printer matches: " + *result.matched_model + ".");
+}
+
+bool PrinterInstallerApp::confirm_model_choice(const install::InstallJob& job)
+{
+    const std::optional<identify::Identification>& known = state_.identification;
+    if (!known || !known->matched_model || known->host != job.host || *known->matched_model == job.model) {
+        settle_identification_on(job.host);
+        return true;
+    }
+    const std::pair<std::string, std::string> choice{job.host, job.model};
+    if (state_.kept_model_choice == choice) return true;
+    if (!root_.ask_yes_no_warning(WINDOW_TITLE, model_mismatch_question(*known, job.model))) {
+        runtime::log_info("Installation not started: the operator chose to check the model (" + job.model +
+                          " selected, the printer reports " + known->reported_model + ").");
+        root_.set_focus(WidgetId::model_listbox);
+        return false;
+    }
+    runtime::log_info("Installing " + job.model + " although the printer reports " + known->reported_model +
+                      ", as the operator chose.");
+    state_.kept_model_choice = choice;
+    return true;
+}
+
+}  // namespace app
