@@ -203,7 +203,7 @@ int main(int argc, char** argv)
                 const auto folder = drivers::find_driver_directory(prepare_out, "d64bit");
                 if (!folder) throw std::runtime_error("no d64bit folder in the package");
                 for (const fs::directory_entry& entry : fs::directory_iterator(*folder)) {
-                    if (entry.path().extension() == ".inf") drivers::parse_inf_for_models(entry.path());
+                    if (entry.path().extension() == ".inf") drivers::parse_inf_for_model_lines(entry.path());
                 }
             }));
         }

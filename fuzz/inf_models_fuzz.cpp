@@ -1,5 +1,6 @@
 // The INF model scan over decoded text: every name is a clean, trimmed, single-line name without
-// a double quote, and the list is sorted by code point without duplicates.
+// a double quote, and the list is sorted by code point without duplicates. The model lines name
+// the same models in the same order, each with a bounded list of clean IDs found in the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "drivers/inf_models.h"
 #include "drivers/text_decoding.h"
 #include "fuzz_checks.h"
+#include "text/ascii_case.h"
 #include "text/utf8.h"
 #include "text/whitespace.h"
 
@@ -36,6 +38,28 @@ void check_name(const std::string& name)
                  "a name is not trimmed", fuzz::shown(name));
 }
 
+void check_ids(const std::vector<std::string>& ids, const std::string& text)
+{
+    fuzz::expect(ids.size() <= drivers::MAX_IDS_PER_MODEL, "more IDs than a model may keep");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::string& id = ids[i];
+        fuzz::expect(!id.empty(), "an empty ID");
+        fuzz::expect(fuzz::is_valid_utf8(id), "an ID that is not valid UTF-8", fuzz::shown(id));
+        const std::u32string code_points = text::to_u32(id);
+        fuzz::expect(code_points.size() <= drivers::MAX_HARDWARE_ID_LENGTH, "an ID over the length limit",
+                     fuzz::shown(id));
+        for (const char32_t c : code_points) {
+            fuzz::expect(!is_line_boundary(c), "an ID holds a line boundary", fuzz::shown(id));
+        }
+        fuzz::expect(!text::is_unicode_space(code_points.front()) && !text::is_unicode_space(code_points.back()),
+                     "an ID is not trimmed", fuzz::shown(id));
+        fuzz::expect(text.find(id) != std::string::npos, "an ID that is not in the text", fuzz::shown(id));
+        for (std::size_t j = 0; j < i; ++j) {
+            fuzz::expect(text::ascii_lower(ids[j]) != text::ascii_lower(id), "an ID listed twice", fuzz::shown(id));
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -47,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Byte order of valid UTF-8 is code-point order.
         if (i > 0) fuzz::expect(names[i - 1] < names[i], "the names are not sorted and distinct");
         fuzz::expect(text.find(names[i]) != std::string::npos, "a name that is not in the text");
+    }
+    const std::vector<drivers::ModelLine> lines = drivers::model_lines_in(text);
+    fuzz::expect(lines.size() == names.size(), "the model lines and the names differ in number");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        fuzz::expect(lines[i].name == names[i], "a model line names another model", fuzz::shown(lines[i].name));
+        check_ids(lines[i].ids, text);
     }
     return 0;
 }

@@ -24,6 +24,8 @@ t='inf_models_fuzz'
 w(f'{t}/models.inf', inf_utf8)
 w(f'{t}/boundaries.inf', '"One Model"\x0b= a\x0c"Two Model" =b\x1c"Three\x85Model"=\x1d  "\u3000Spaced Model\u00a0" = c\u2029"\u2028x"=')
 w(f'{t}/utf16.inf', b'\xff\xfe' + '"Wide Model" = a\r\n"Wide Model 2"\t=b'.encode('utf-16-le'))
+w(f'{t}/ids.inf', '"QEL MX-3050 PCL6" = S, USBPRINT\\QELMX-3050677C , "WSD;PRINT, 1",, 1284_CID_QEL_MX_PCL6 ; c, d\r\n'
+                 '"QEL MX-3050 PCL6"=T,usbprint\\qelmx-3050677c,"",\u3000LPTENUM\\QELMX-3050677C\u00a0\r\n')
 t='host_validation_fuzz'
 for i,h in enumerate(['192.168.1.10',' 10.0.0.5 ','::1','::','fe80::1%12','2001:db8::1/64','::ffff:192.0.2.1',
     '1:2:3:4:5:6:7:8','1::2:3:4:5:6:7','printer-7.office','a.-b','256.1.1.1','-printer','a..b','fe80::1%',

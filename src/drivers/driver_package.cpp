@@ -81,8 +81,8 @@ void merge_ids(std::vector<std::string>& from, std::vector<std::string>& into)
     for (std::string& id : from) {
         if (into.size() >= MAX_IDS_PER_MODEL) return;
         const std::string lower = ascii_lower(id);
-        const bool known = std::any_of(into.begin(), into.end(),
-                                       [&](const std::string& kept) { return ascii_lower(kept) == lower; });
+        const bool known =
+            std::any_of(into.begin(), into.end(), [&](const std::string& kept) { return ascii_lower(kept) == lower; });
         if (!known) into.push_back(std::move(id));
     }
 }

@@ -87,7 +87,8 @@ bool same_id(std::string_view a, std::string_view b)
 void add_id(std::string_view field, std::vector<std::string>& ids)
 {
     std::string id = text::trim(field);
-    if (id.size() >= 2 && id.front() == '"' && id.back() == '"') id = text::trim(std::string_view(id).substr(1, id.size() - 2));
+    if (id.size() >= 2 && id.front() == '"' && id.back() == '"')
+        id = text::trim(std::string_view(id).substr(1, id.size() - 2));
     if (id.empty() || text::code_point_count(id) > MAX_HARDWARE_ID_LENGTH) return;
     for (const std::string& known : ids) {
         if (same_id(known, id)) return;
@@ -102,15 +103,20 @@ void add_ids(std::string_view rest, std::vector<std::string>& ids)
     std::size_t field_start = 0;
     std::size_t field_index = 0;
     const auto end_field = [&](std::size_t end) {
-        if (field_index++ > 0 && ids.size() < MAX_IDS_PER_MODEL) add_id(rest.substr(field_start, end - field_start), ids);
+        if (field_index++ > 0 && ids.size() < MAX_IDS_PER_MODEL)
+            add_id(rest.substr(field_start, end - field_start), ids);
         field_start = end + 1;
     };
     std::size_t pos = 0;
     for (; pos < rest.size() && ids.size() < MAX_IDS_PER_MODEL; ++pos) {
         const char c = rest[pos];
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && c == ';') break;
-        else if (!quoted && c == ',') end_field(pos);
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == ';') {
+            break;  // a comment
+        } else if (!quoted && c == ',') {
+            end_field(pos);
+        }
     }
     end_field(pos);
 }

@@ -16,10 +16,7 @@ constexpr bool is_hex_digit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-constexpr char id_char(char c)
-{
-    return c == ' ' ? '_' : text::ascii_lower(c);
-}
+constexpr char id_char(char c) { return c == ' ' ? '_' : text::ascii_lower(c); }
 
 bool same_id_text(std::string_view a, std::string_view b)
 {
@@ -29,7 +26,8 @@ bool same_id_text(std::string_view a, std::string_view b)
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && text::ascii_lower(text.substr(0, prefix.size())) == text::ascii_lower(prefix);
+    return text.size() >= prefix.size() &&
+           text::ascii_lower(text.substr(0, prefix.size())) == text::ascii_lower(prefix);
 }
 
 // The device's own part of an ID: what follows the enumerator, which ends at the last backslash

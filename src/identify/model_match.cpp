@@ -82,7 +82,10 @@ class Rules {
 public:
     Rules(const ReportedIdentity& reported, const std::vector<std::string>& models,
           const std::map<std::string, std::vector<std::string>>& hardware_ids)
-        : reported_(reported), models_(models), hardware_ids_(hardware_ids), texts_(texts_of(reported)),
+        : reported_(reported),
+          models_(models),
+          hardware_ids_(hardware_ids),
+          texts_(texts_of(reported)),
           vendors_(vendor_words_of(reported, models))
     {
         for (const std::string& text : texts_) {

@@ -4,15 +4,13 @@
 #include <array>
 
 #include "text/lower_case.h"
+#include "text/utf8.h"
+#include "text/whitespace.h"
 
 namespace identify {
 namespace {
 
-constexpr bool is_word_byte(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || byte >= 0x80;
-}
+constexpr bool is_word_byte(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 template <std::size_t N>
 bool is_one_of(std::string_view word, const std::array<std::string_view, N>& words)
@@ -40,13 +38,21 @@ std::vector<std::string> words_of(std::string_view text)
 {
     const std::string lower = text::to_lower(text);
     std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (pos < lower.size()) {
-        while (pos < lower.size() && !is_word_byte(lower[pos])) ++pos;
-        const std::size_t start = pos;
-        while (pos < lower.size() && is_word_byte(lower[pos])) ++pos;
-        if (pos > start) words.emplace_back(lower.substr(start, pos - start));
+    std::string word;
+    for (std::size_t pos = 0; pos < lower.size();) {
+        const text::Utf8Step step = text::next_utf8(lower, pos);
+        const bool ascii = step.code_point && *step.code_point < 0x80;
+        const bool separates =
+            ascii ? !is_word_byte(lower[pos]) : step.code_point && text::is_unicode_space(*step.code_point);
+        if (separates) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.append(lower, pos, step.length);
+        }
+        pos += step.length;
     }
+    if (!word.empty()) words.push_back(std::move(word));
     return words;
 }
 

@@ -13,7 +13,8 @@ namespace identify {
 enum class PageLanguage { none, pcl, postscript };
 
 // The words of a text in small letters: runs of ASCII letters and digits and of characters
-// beyond ASCII; every other ASCII character separates words.
+// beyond ASCII other than white space; white space and every other ASCII character separate
+// words.
 std::vector<std::string> words_of(std::string_view text);
 
 // The language the words name: PCL (pcl, pcl6, "pcl 5e", "pcl xl", ...) or PostScript

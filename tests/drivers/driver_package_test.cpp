@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -176,6 +177,22 @@ TEST_F(PrepareDrivers, AModelDeclaredTwiceBelongsToTheInfSortingLastIgnoringCase
     EXPECT_EQ(result.models, (std::vector<std::string>{"Only In A", "Only In B", "Shared Model"}));
     EXPECT_EQ(result.model_to_inf.at("Shared Model"), temp() / "d64bit" / "B.inf");
     EXPECT_EQ(result.model_to_inf.at("Only In A"), temp() / "d64bit" / "a.inf");
+}
+
+// A model's IDs come from every INF file that declares it, each once, in the order of the files.
+TEST_F(PrepareDrivers, MergesTheIdsOfAModelOverItsInfFiles)
+{
+    const auto inf = [](const std::string& lines) { return "[QEL.NTamd64]\r\n" + lines; };
+    const drivers::PreparationResult result = drivers::prepare_drivers(
+        temp(),
+        package({{"d64bit/b.inf", inf("\"QEL MX-3050 PCL6\" = S, USBPRINT\\QELMX-3050677C, 1284_CID_QEL_MX_PCL6\r\n")},
+                 {"d64bit/a.inf", inf("\"QEL MX-3050 PCL6\" = S, usbprint\\qelmx-3050677c, WSDPRINT\\QELMX-3050677C\r\n"
+                                      "\"QEL MX-2650 PCL6\" = S\r\n")}}),
+        "x64");
+    EXPECT_EQ(result.model_hardware_ids,
+              (std::map<std::string, std::vector<std::string>>{
+                  {"QEL MX-2650 PCL6", {}},
+                  {"QEL MX-3050 PCL6", {"usbprint\\qelmx-3050677c", "WSDPRINT\\QELMX-3050677C", "1284_CID_QEL_MX_PCL6"}}}));
 }
 
 TEST_F(PrepareDrivers, RefusesAFolderWithoutModels)
@@ -356,11 +373,27 @@ TEST(SamplePackage, OffersTheSameModelsOnBothArchitectures)
         "QEL MX-2650 PCL6", "QEL MX-3050 PCL6",         "QEL MX-3550 PCL6",       "QEL MX-4070 PCL6",
         "QEL MX-5070 PCL6", "QEL MX-C3070 Colour PCL6", "QEL MX-C3070 Colour PS",
     };
+    // The IDs Windows derives from the sample printers' device IDs (resources/README.md).
+    const auto ids_of = [](const std::string& derived, bool pcl) {
+        std::vector<std::string> ids = {"USBPRINT\\" + derived, "WSDPRINT\\" + derived};
+        if (pcl) ids.emplace_back("1284_CID_QEL_MX_PCL6");
+        return ids;
+    };
+    const std::map<std::string, std::vector<std::string>> expected_ids = {
+        {"QEL MX-2650 PCL6", ids_of("QELMX-26509A9D", true)},
+        {"QEL MX-3050 PCL6", ids_of("QELMX-3050677C", true)},
+        {"QEL MX-3550 PCL6", ids_of("QELMX-3550666C", true)},
+        {"QEL MX-4070 PCL6", ids_of("QELMX-4070737C", true)},
+        {"QEL MX-5070 PCL6", ids_of("QELMX-50708F7D", true)},
+        {"QEL MX-C3070 Colour PCL6", ids_of("QELMX-C30704B35", true)},
+        {"QEL MX-C3070 Colour PS", ids_of("QELMX-C30704B35", false)},
+    };
     for (const auto& [architecture, inf] : {std::pair{"x64", "d64bit/qelmx64.inf"}, {"ARM64", "arm64/qelmxa64.inf"}}) {
         ScratchFolder temp;
         const drivers::PreparationResult result =
             drivers::prepare_drivers(temp.path(), text::utf8_path(*zip), architecture);
         EXPECT_EQ(result.models, expected) << architecture;
+        EXPECT_EQ(result.model_hardware_ids, expected_ids) << architecture;
         for (const auto& [model, path] : result.model_to_inf)
             EXPECT_EQ(path, temp.path() / text::utf8_path(inf)) << model;
         for (const char* name : {"mx_pp1.txt", "mx_pp2.txt"})

@@ -39,7 +39,7 @@ TEST(IdFit, HardwareIdsBeforeCompatibleIds)
     const Case cases[] = {
         {{"USBPRINT\\QELMX-3050677C"}, IdFit::hardware_id},
         {{"LPTENUM\\qelmx-3050677c"}, IdFit::hardware_id},
-        {{"QELMX-3050ABCD"}, IdFit::hardware_id},  // the part alone; the checksum is not checked
+        {{"QELMX-3050ABCD"}, IdFit::hardware_id},     // the part alone; the checksum is not checked
         {{"USBPRINT\\QELMX-3050"}, IdFit::none},      // no checksum
         {{"USBPRINT\\QELMX-3050677G"}, IdFit::none},  // not hexadecimal
         {{"USBPRINT\\QELMX-30500F566"}, IdFit::none},

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "drivers/driver_package.h"
 #include "drivers/inf_models.h"
+#include "fixtures/scratch_folder.h"
 #include "identify/model_match.h"
 #include "identify/model_words.h"
+#include "platform/platform.h"
+#include "text/path_text.h"
 
 namespace {
 
@@ -98,46 +102,85 @@ TEST(MatchModel, RealWorldAnswers)
     const Case cases[] = {
         {"1284 of a LaserJet 4250: its cut ID fits three models, its name two, its command set both",
          {"Hewlett-Packard", "HP LaserJet 4250", {}, "PJL,MLC,PCLXL,PCL,POSTSCRIPT", ""},
-         std::nullopt, MatchRule::device_id, {"HP LaserJet 4250 PCL6", "HP LaserJet 4250 PS"},
+         std::nullopt,
+         MatchRule::device_id,
+         {"HP LaserJet 4250 PCL6", "HP LaserJet 4250 PS"},
          "2 models fit equally well"},
         {"a print server's queue names the PostScript model",
          {"", "", {"HP LaserJet 4250 Postscript (recommended)"}, "", ""},
-         "HP LaserJet 4250 PS", MatchRule::normalised_name},
+         "HP LaserJet 4250 PS",
+         MatchRule::normalised_name},
         {"printer-make-and-model without the page language",
          {"", "", {"HP LaserJet 4350"}, "", ""},
-         "HP LaserJet 4350 PCL6", MatchRule::normalised_name},
+         "HP LaserJet 4350 PCL6",
+         MatchRule::normalised_name},
         {"a JetDirect sysDescr names no model", {"", "", {jetdirect}, "", ""}, std::nullopt, {}, {}, NO_FIT},
         {"M404dn and M404n share a cut ID; the reported name decides",
          {"HP", "HP LaserJet Pro M404dn", {"HP LaserJet Pro M404dn", jetdirect}, "PJL,PCL,PCLXL,PDF,PWGRaster,URF", ""},
-         "HP LaserJet Pro M404dn", MatchRule::model_name},
-        {"a name in other letter case and spacing", {"", "", {"hp  laserjet pro  m404N"}, "", ""},
-         "HP LaserJet Pro M404n", MatchRule::model_name},
-        {"1284 of a Brother in the package", {"Brother", "HL-L5100DN series", {}, "PJL,PCL,PCLXL,POSTSCRIPT", "Brother Laser Type1"},
-         "Brother HL-L5100DN series", MatchRule::device_id},
+         "HP LaserJet Pro M404dn",
+         MatchRule::model_name},
+        {"a name in other letter case and spacing",
+         {"", "", {"hp  laserjet pro  m404N"}, "", ""},
+         "HP LaserJet Pro M404n",
+         MatchRule::model_name},
+        {"1284 of a Brother in the package",
+         {"Brother", "HL-L5100DN series", {}, "PJL,PCL,PCLXL,POSTSCRIPT", "Brother Laser Type1"},
+         "Brother HL-L5100DN series",
+         MatchRule::device_id},
         {"a Brother not in the package, by its family's compatible ID",
          {"Brother", "HL-L6200DW series", {}, "PJL,PCL,PCLXL,POSTSCRIPT", "Brother Laser Type1"},
-         "Brother Laser Type1 Class Driver", MatchRule::device_id},
+         "Brother Laser Type1 Class Driver",
+         MatchRule::device_id},
         {"a Brother's hrDeviceDescr and sysDescr",
-         {"", "", {"Brother HL-L5200DW series", "Brother NC-8300h, Firmware Ver.1.13  (16.02.17),MID 8C5-E18,FID 2"}, "", ""},
-         "Brother HL-L5200DW series", MatchRule::model_name},
+         {"",
+          "",
+          {"Brother HL-L5200DW series", "Brother NC-8300h, Firmware Ver.1.13  (16.02.17),MID 8C5-E18,FID 2"},
+          "",
+          ""},
+         "Brother HL-L5200DW series",
+         MatchRule::model_name},
         {"hrDeviceDescr without the maker",
          {"", "", {"ECOSYS M3655idn", "KYOCERA Document Solutions Printing System"}, "", ""},
-         "Kyocera ECOSYS M3655idn", MatchRule::normalised_name},
-        {"a WorkCentre's sysDescr fits its PCL and its PostScript line", {"", "", {workcentre}, "", ""},
-         std::nullopt, {}, {"Xerox WorkCentre 7855 PCL6", "Xerox WorkCentre 7855 PS"}, "2 models fit equally well"},
+         "Kyocera ECOSYS M3655idn",
+         MatchRule::normalised_name},
+        {"a WorkCentre's sysDescr fits its PCL and its PostScript line",
+         {"", "", {workcentre}, "", ""},
+         std::nullopt,
+         {},
+         {"Xerox WorkCentre 7855 PCL6", "Xerox WorkCentre 7855 PS"},
+         "2 models fit equally well"},
         {"a command set without PostScript chooses the PCL line",
          {"RICOH", "MP C3004ex", {}, "PJL,RPCS,PCLXL,PCL", ""},
-         "RICOH MP C3004ex PCL 6", MatchRule::normalised_name},
-        {"C3004ex is not C3004", {"", "", {ricoh}, "", ""},
-         std::nullopt, {}, {"RICOH MP C3004ex PCL 6", "RICOH MP C3004ex PS"}, "2 models fit equally well"},
+         "RICOH MP C3004ex PCL 6",
+         MatchRule::normalised_name},
+        {"C3004ex is not C3004",
+         {"", "", {ricoh}, "", ""},
+         std::nullopt,
+         {},
+         {"RICOH MP C3004ex PCL 6", "RICOH MP C3004ex PS"},
+         "2 models fit equally well"},
         {"MX-3050 is not MX-30500", {"", "", {"QEL MX-3050"}, "", ""}, "QEL MX-3050 PCL6", MatchRule::normalised_name},
-        {"MX-30500 is not MX-3050", {"", "", {"QEL MX-30500"}, "", ""}, "QEL MX-30500 PCL6", MatchRule::normalised_name},
-        {"the device ID outranks a model text", {"QEL", "MX-3050", {"QEL MX-30500"}, "", ""},
-         "QEL MX-3050 PCL6", MatchRule::device_id},
-        {"a printer the package has no driver for", {"Canon", "iR-ADV C5535", {"Canon iR-ADV C5535 /P"}, "", ""},
-         std::nullopt, {}, {}, NO_FIT},
+        {"MX-30500 is not MX-3050",
+         {"", "", {"QEL MX-30500"}, "", ""},
+         "QEL MX-30500 PCL6",
+         MatchRule::normalised_name},
+        {"the device ID outranks a model text",
+         {"QEL", "MX-3050", {"QEL MX-30500"}, "", ""},
+         "QEL MX-3050 PCL6",
+         MatchRule::device_id},
+        {"a printer the package has no driver for",
+         {"Canon", "iR-ADV C5535", {"Canon iR-ADV C5535 /P"}, "", ""},
+         std::nullopt,
+         {},
+         {},
+         NO_FIT},
         {"an empty answer", {}, std::nullopt, {}, {}, SAID_NOTHING},
-        {"an answer of blanks and a command set", {" ", "\t", {"  "}, "PJL,PCL", ""}, std::nullopt, {}, {}, SAID_NOTHING},
+        {"an answer of blanks and a command set",
+         {" ", "\t", {"  "}, "PJL,PCL", ""},
+         std::nullopt,
+         {},
+         {},
+         SAID_NOTHING},
     };
     for (const Case& c : cases) {
         const identify::ModelMatch match = identify::match_model(c.reported, package().models, package().hardware_ids);
@@ -178,12 +221,38 @@ TEST(ModelWords, CoreWordsOccurOnlyOnWordBounds)
         {"Brother HL-L5100DN series", "Brother HL-L5100DN", true},
         {"RICOH MP C3004 PCL 6", "RICOH MP C3004ex", false},
         {"HP LaserJet 4250 PCL 5e", "printer HP LaserJet 4250", true},
+        {"QEL MX-3050 PCL6",
+         "QEL\xC2\xA0MX-3050\xE3\x80\x80"
+         "Drucker",
+         true},
     };
     const std::set<std::string> vendors = {"qel", "brother", "ricoh", "hp"};
     for (const Case& c : cases) {
         const Strings core = identify::core_words(identify::words_of(c.name), vendors);
         EXPECT_EQ(identify::occurs_in(core, identify::words_of(c.text)), c.occurs) << c.name << " in " << c.text;
     }
+}
+
+// The shipped package knows the sample printers by what they report (resources/README.md).
+TEST(MatchModel, SamplePrintersInTheShippedPackage)
+{
+    const std::optional<std::string> zip = platform::get_env("QEL_SAMPLE_DRIVER_ZIP");
+    if (!zip || zip->empty()) GTEST_SKIP() << "QEL_SAMPLE_DRIVER_ZIP is not set";
+    const testing_support::ScratchFolder temp;
+    const drivers::PreparationResult package = drivers::prepare_drivers(temp.path(), text::utf8_path(*zip), "x64");
+    for (const char* model : {"MX-2650", "MX-3050", "MX-3550", "MX-4070", "MX-5070"}) {
+        const std::string name = std::string("QEL ") + model;
+        const ReportedIdentity by_device_id{"QEL", model, {name}, "PJL,PCL6", "QEL_MX_PCL6"};
+        const ReportedIdentity by_texts{"", "", {name, name + " network printer, firmware 2.14"}, "", ""};
+        for (const ReportedIdentity& reported : {by_device_id, by_texts}) {
+            EXPECT_EQ(identify::match_model(reported, package.models, package.model_hardware_ids).model, name + " PCL6")
+                << model;
+        }
+    }
+    const ReportedIdentity colour{"QEL", "MX-C3070", {"QEL MX-C3070 Colour"}, "PJL,PCL6,POSTSCRIPT", "QEL_MX_PCL6"};
+    const identify::ModelMatch match = identify::match_model(colour, package.models, package.model_hardware_ids);
+    EXPECT_EQ(match.model, std::nullopt);
+    EXPECT_EQ(match.candidates, (Strings{"QEL MX-C3070 Colour PCL6", "QEL MX-C3070 Colour PS"}));
 }
 
 }  // namespace
