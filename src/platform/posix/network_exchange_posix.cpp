@@ -12,6 +12,7 @@
 
 #include "platform/network_exchange.h"
 #include "platform/posix/fd.h"
+#include "platform/posix/socket_address.h"
 
 namespace platform {
 namespace {
@@ -21,18 +22,6 @@ using Clock = std::chrono::steady_clock;
 std::string system_text(int error) { return std::generic_category().message(error); }
 
 bool refusal(int error) { return error == ECONNREFUSED || error == ECONNRESET; }
-
-// The IPv4 or IPv6 socket address in `bytes`; length 0 for anything else.
-socklen_t copy_address(const std::vector<std::byte>& bytes, sockaddr_storage& target)
-{
-    sa_family_t family{};
-    if (bytes.size() < sizeof family || bytes.size() > sizeof target) return 0;
-    std::memcpy(&family, bytes.data() + offsetof(sockaddr_storage, ss_family), sizeof family);
-    const std::size_t needed = family == AF_INET ? sizeof(sockaddr_in) : family == AF_INET6 ? sizeof(sockaddr_in6) : 0;
-    if (needed == 0 || bytes.size() < needed) return 0;
-    std::memcpy(&target, bytes.data(), bytes.size());
-    return static_cast<socklen_t>(bytes.size());
-}
 
 enum class Wait { ready, timed_out, stopped, failed };
 
@@ -61,6 +50,21 @@ ExchangeStatus status_of(Wait wait)
                                      : ExchangeStatus::failed;
 }
 
+// A non-blocking socket of `type` for the family of `address`, whose socket address goes to
+// `target` and `length`; an empty Fd with the reason in `error_text` when either fails.
+Fd open_socket_for(const SocketAddress& address, int type, int protocol, sockaddr_storage& target, socklen_t& length,
+                   std::string& error_text)
+{
+    length = copy_socket_address(address.bytes, target);
+    if (length == 0) {
+        error_text = NOT_A_SOCKET_ADDRESS;
+        return Fd();
+    }
+    Fd socket(::socket(target.ss_family, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol));
+    if (socket.get() < 0) error_text = system_text(errno);
+    return socket;
+}
+
 }  // namespace
 
 DatagramExchange exchange_datagram(const SocketAddress& address, std::span<const std::byte> request, int tries,
@@ -69,14 +73,11 @@ DatagramExchange exchange_datagram(const SocketAddress& address, std::span<const
 {
     DatagramExchange exchange;
     sockaddr_storage target{};
-    const socklen_t length = copy_address(address.bytes, target);
-    if (length == 0) {
-        exchange.error_text = "not an IPv4 or IPv6 socket address";
-        return exchange;
-    }
-    const Fd socket(::socket(target.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP));
+    socklen_t length = 0;
+    const Fd socket = open_socket_for(address, SOCK_DGRAM, IPPROTO_UDP, target, length, exchange.error_text);
+    if (socket.get() < 0) return exchange;
     // Connected, so that the system passes on only that address's datagrams and its refusal.
-    if (socket.get() < 0 || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
         exchange.error_text = system_text(errno);
         return exchange;
     }
@@ -125,16 +126,9 @@ StreamExchange exchange_stream(const SocketAddress& address, std::span<const std
     const auto deadline = Clock::now() + limit;
     StreamExchange exchange;
     sockaddr_storage target{};
-    const socklen_t length = copy_address(address.bytes, target);
-    if (length == 0) {
-        exchange.error_text = "not an IPv4 or IPv6 socket address";
-        return exchange;
-    }
-    const Fd socket(::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
-    if (socket.get() < 0) {
-        exchange.error_text = system_text(errno);
-        return exchange;
-    }
+    socklen_t length = 0;
+    const Fd socket = open_socket_for(address, SOCK_STREAM, IPPROTO_TCP, target, length, exchange.error_text);
+    if (socket.get() < 0) return exchange;
     const auto fail = [&exchange](int error) {
         exchange.status = refusal(error) ? ExchangeStatus::refused : ExchangeStatus::failed;
         exchange.error_text = system_text(error);

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/posix/fd.h"
+#include "platform/posix/socket_address.h"
 #include "platform/tcp_connect.h"
 #include "platform/tcp_lookup.h"
 
@@ -64,16 +65,6 @@ ConnectResult outcome_of(int error)
     }
 }
 
-// The length of the IPv4 or IPv6 socket address in `bytes`, or 0 for anything else.
-socklen_t socket_address_length(const std::vector<std::byte>& bytes)
-{
-    sa_family_t family{};
-    if (bytes.size() < sizeof family || bytes.size() > sizeof(sockaddr_storage)) return 0;
-    std::memcpy(&family, bytes.data() + offsetof(sockaddr_storage, ss_family), sizeof family);
-    const std::size_t needed = family == AF_INET ? sizeof(sockaddr_in) : family == AF_INET6 ? sizeof(sockaddr_in6) : 0;
-    return needed != 0 && bytes.size() >= needed ? static_cast<socklen_t>(bytes.size()) : 0;
-}
-
 // Waits until the socket's connection attempt has ended or the deadline has passed.
 // True when it ended (successfully or not); an error of poll itself in `error`.
 bool wait_for_connection(int socket, Clock::time_point deadline, int& error)
@@ -115,10 +106,9 @@ std::vector<SocketAddress> resolve_tcp(const std::string& host, int port)
 ConnectResult try_connect(const SocketAddress& address, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;
-    const socklen_t length = socket_address_length(address.bytes);
-    if (length == 0) return {ConnectStatus::failed, "not an IPv4 or IPv6 socket address"};
     sockaddr_storage target{};
-    std::memcpy(&target, address.bytes.data(), length);
+    const socklen_t length = copy_socket_address(address.bytes, target);
+    if (length == 0) return {ConnectStatus::failed, std::string(NOT_A_SOCKET_ADDRESS)};
 
     const Fd socket(::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
     if (socket.get() < 0) return {ConnectStatus::failed, system_text(errno)};

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/network_exchange.h"
+#include "platform/win32/socket_address.h"
 #include "platform/win32/unique_socket.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/winsock_session.h"
@@ -21,18 +22,6 @@ std::string system_text(int error) { return win32::error_text(static_cast<DWORD>
 
 // A connected UDP socket reports an ICMP port-unreachable answer as WSAECONNRESET on its next call.
 bool refusal(int error) { return error == WSAECONNREFUSED || error == WSAECONNRESET; }
-
-// The IPv4 or IPv6 socket address in `bytes`; length 0 for anything else.
-int copy_address(const std::vector<std::byte>& bytes, SOCKADDR_STORAGE& target)
-{
-    ADDRESS_FAMILY family{};
-    if (bytes.size() < sizeof family || bytes.size() > sizeof target) return 0;
-    std::memcpy(&family, bytes.data() + offsetof(SOCKADDR_STORAGE, ss_family), sizeof family);
-    const std::size_t needed = family == AF_INET ? sizeof(sockaddr_in) : family == AF_INET6 ? sizeof(sockaddr_in6) : 0;
-    if (needed == 0 || bytes.size() < needed) return 0;
-    std::memcpy(&target, bytes.data(), bytes.size());
-    return static_cast<int>(bytes.size());
-}
 
 enum class Wait { ready, timed_out, stopped, failed };
 
@@ -68,29 +57,31 @@ ExchangeStatus status_of(Wait wait)
                                      : ExchangeStatus::failed;
 }
 
-// A non-blocking, non-inheritable socket (a child process started meanwhile must not keep it), or
-// INVALID_SOCKET with the error in `error`.
-SOCKET open_socket(int family, int type, int protocol, int& error)
+// A non-blocking, non-inheritable socket (a child process started meanwhile must not keep it) of
+// `type` for the family of `address`, whose socket address goes to `target` and `length`;
+// INVALID_SOCKET with the reason in `error_text` when anything fails.
+SOCKET open_socket_for(const SocketAddress& address, int type, int protocol, SOCKADDR_STORAGE& target, int& length,
+                       std::string& error_text)
 {
-    win32::UniqueSocket socket(
-        ::WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
+    length = win32::copy_socket_address(address.bytes, target);
+    if (length == 0) {
+        error_text = win32::NOT_A_SOCKET_ADDRESS;
+        return INVALID_SOCKET;
+    }
+    try {
+        win32::require_winsock();
+    } catch (const std::exception& error) {
+        error_text = error.what();
+        return INVALID_SOCKET;
+    }
+    win32::UniqueSocket socket(::WSASocketW(target.ss_family, type, protocol, nullptr, 0,
+                                            WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
     u_long non_blocking = 1;
     if (!socket || ::ioctlsocket(socket.get(), FIONBIO, &non_blocking) != 0) {
-        error = ::WSAGetLastError();
+        error_text = system_text(::WSAGetLastError());
         return INVALID_SOCKET;
     }
     return socket.release();
-}
-
-bool winsock_started(std::string& error_text)
-{
-    try {
-        win32::require_winsock();
-        return true;
-    } catch (const std::exception& error) {
-        error_text = error.what();
-        return false;
-    }
 }
 
 }  // namespace
@@ -101,19 +92,15 @@ DatagramExchange exchange_datagram(const SocketAddress& address, std::span<const
 {
     DatagramExchange exchange;
     SOCKADDR_STORAGE target{};
-    const int length = copy_address(address.bytes, target);
-    if (length == 0) {
-        exchange.error_text = "not an IPv4 or IPv6 socket address";
-        return exchange;
-    }
-    if (!winsock_started(exchange.error_text)) return exchange;
-    int error = 0;
-    const win32::UniqueSocket socket(open_socket(target.ss_family, SOCK_DGRAM, IPPROTO_UDP, error));
+    int length = 0;
+    const win32::UniqueSocket socket(open_socket_for(address, SOCK_DGRAM, IPPROTO_UDP, target, length, exchange.error_text));
+    if (!socket) return exchange;
     // Connected, so that the system passes on only that address's datagrams and its refusal.
-    if (!socket || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
-        exchange.error_text = system_text(error != 0 ? error : ::WSAGetLastError());
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
+        exchange.error_text = system_text(::WSAGetLastError());
         return exchange;
     }
+    int error = 0;
     std::array<char, 65536> buffer{};
     for (exchange.tries = 1; exchange.tries <= tries; ++exchange.tries) {
         if (::send(socket.get(), reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0) ==
@@ -164,20 +151,15 @@ StreamExchange exchange_stream(const SocketAddress& address, std::span<const std
     const auto deadline = Clock::now() + limit;
     StreamExchange exchange;
     SOCKADDR_STORAGE target{};
-    const int length = copy_address(address.bytes, target);
-    if (length == 0) {
-        exchange.error_text = "not an IPv4 or IPv6 socket address";
-        return exchange;
-    }
-    if (!winsock_started(exchange.error_text)) return exchange;
-    int error = 0;
-    const win32::UniqueSocket socket(open_socket(target.ss_family, SOCK_STREAM, IPPROTO_TCP, error));
+    int length = 0;
+    const win32::UniqueSocket socket(open_socket_for(address, SOCK_STREAM, IPPROTO_TCP, target, length, exchange.error_text));
+    if (!socket) return exchange;
     const auto fail = [&exchange](int code) {
         exchange.status = refusal(code) ? ExchangeStatus::refused : ExchangeStatus::failed;
         exchange.error_text = system_text(code);
         return exchange;
     };
-    if (!socket) return fail(error);
+    int error = 0;
     if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), length) != 0) {
         if (const int code = ::WSAGetLastError(); code != WSAEWOULDBLOCK) return fail(code);
     }

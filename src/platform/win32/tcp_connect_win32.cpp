@@ -12,6 +12,7 @@
 #include "platform/tcp_connect.h"
 #include "platform/tcp_lookup.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/socket_address.h"
 #include "platform/win32/unique_socket.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/winsock_session.h"
@@ -68,16 +69,6 @@ ConnectResult outcome_of(int error)
     }
 }
 
-// The length of the IPv4 or IPv6 socket address in `bytes`, or 0 for anything else.
-int socket_address_length(const std::vector<std::byte>& bytes)
-{
-    ADDRESS_FAMILY family{};
-    if (bytes.size() < sizeof family || bytes.size() > sizeof(SOCKADDR_STORAGE)) return 0;
-    std::memcpy(&family, bytes.data() + offsetof(SOCKADDR_STORAGE, ss_family), sizeof family);
-    const std::size_t needed = family == AF_INET ? sizeof(sockaddr_in) : family == AF_INET6 ? sizeof(sockaddr_in6) : 0;
-    return needed != 0 && bytes.size() >= needed ? static_cast<int>(bytes.size()) : 0;
-}
-
 // Waits until the socket's connection attempt has ended or the deadline has passed. True when it
 // ended (successfully or not: a failed attempt is reported among the exceptions); an error of
 // select itself in `error`.
@@ -127,10 +118,9 @@ std::vector<SocketAddress> resolve_tcp(const std::string& host, int port)
 ConnectResult try_connect(const SocketAddress& address, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;
-    const int length = socket_address_length(address.bytes);
-    if (length == 0) return {ConnectStatus::failed, "not an IPv4 or IPv6 socket address"};
     SOCKADDR_STORAGE target{};
-    std::memcpy(&target, address.bytes.data(), static_cast<std::size_t>(length));
+    const int length = win32::copy_socket_address(address.bytes, target);
+    if (length == 0) return {ConnectStatus::failed, std::string(win32::NOT_A_SOCKET_ADDRESS)};
     try {
         win32::require_winsock();
     } catch (const std::exception& error) {

@@ -1,0 +1,29 @@
+#pragma once
+// A SocketAddress's bytes back as the system's socket address, for the calls that take one.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::string_view NOT_A_SOCKET_ADDRESS = "not an IPv4 or IPv6 socket address";
+
+// Copies the IPv4 or IPv6 socket address in `bytes` into `target` and returns its length; 0 (and
+// `target` untouched) for anything else.
+inline socklen_t copy_socket_address(const std::vector<std::byte>& bytes, sockaddr_storage& target)
+{
+    sa_family_t family{};
+    if (bytes.size() < sizeof family || bytes.size() > sizeof target) return 0;
+    std::memcpy(&family, bytes.data() + offsetof(sockaddr_storage, ss_family), sizeof family);
+    const std::size_t needed = family == AF_INET ? sizeof(sockaddr_in) : family == AF_INET6 ? sizeof(sockaddr_in6) : 0;
+    if (needed == 0 || bytes.size() < needed) return 0;
+    std::memcpy(&target, bytes.data(), bytes.size());
+    return static_cast<socklen_t>(bytes.size());
+}
+
+}  // namespace platform
