@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "text/path_text.h"
 #include "text/utf8.h"
+#include "text/windows_1252.h"
 
 // The decoders are written here rather than taken from a library because the accepted forms are
 // this program's own (which marks are required or kept, which bytes refuse) and each is a few lines.
@@ -80,26 +81,14 @@ Decoded decode_utf16_with_mark(std::string_view bytes)
 // A leading FF FE is not a mark here: it stays in the text as U+FEFF.
 Decoded decode_utf16le(std::string_view bytes) { return decode_utf16_units(bytes, false); }
 
-// Windows-1252 at 0x80-0x9F; 0 marks the five bytes the code page leaves undefined.
-constexpr std::array<char32_t, 32> WINDOWS_1252_80_TO_9F = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
 Decoded decode_windows_1252(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        char32_t code_point = byte;
-        if (byte >= 0x80 && byte <= 0x9F) {
-            code_point = WINDOWS_1252_80_TO_9F[byte - 0x80];
-            if (code_point == 0) return std::nullopt;
-        }
-        text::append_utf8(out, code_point);
+        const std::optional<char32_t> code_point = text::windows_1252_code_point(static_cast<unsigned char>(c));
+        if (!code_point) return std::nullopt;
+        text::append_utf8(out, *code_point);
     }
     return out;
 }

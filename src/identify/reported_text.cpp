@@ -1,30 +1,17 @@
 #include "identify/reported_text.h"
 
-#include <array>
 #include <string>
 
 #include "text/utf8.h"
 #include "text/whitespace.h"
+#include "text/windows_1252.h"
 
 namespace identify {
 
 namespace {
 
-// Windows-1252 at 0x80-0x9F; 0 where the code page defines nothing (the byte then stands for
-// itself, a C1 control that is dropped below).
-constexpr std::array<char32_t, 32> WINDOWS_1252_80_TO_9F = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-char32_t windows_1252(unsigned char byte)
-{
-    if (byte < 0x80 || byte > 0x9F) return byte;
-    const char32_t mapped = WINDOWS_1252_80_TO_9F[byte - 0x80];
-    return mapped != 0 ? mapped : byte;
-}
+// An undefined byte stands for itself: a C1 control, dropped below.
+char32_t windows_1252(unsigned char byte) { return text::windows_1252_code_point(byte).value_or(byte); }
 
 bool is_valid_utf8(std::string_view raw)
 {
