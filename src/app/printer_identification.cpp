@@ -1,7 +1,6 @@
 // The window's side of asking a printer what it is: started when the operator leaves the host field,
 // on a worker that never holds up the form, Install or Close, and never a condition for installing.
 #include <algorithm>
-#include <memory>
 #include <stop_token>
 
 #include "app/identification_texts.h"
@@ -23,8 +22,7 @@ void PrinterInstallerApp::identify_printer_at_host()
     if (host == state_.identified_host || !install::is_valid_host(host)) return;
 
     stop_identification();
-    auto stop = std::make_shared<std::stop_source>();
-    identification_stop_ = stop;
+    identification_stop_ = std::stop_source();
     const unsigned generation = ++identification_generation_;
     state_.identified_host = host;
     state_.identification.reset();
@@ -33,10 +31,10 @@ void PrinterInstallerApp::identify_printer_at_host()
     const identify::PackageModels models{state_.all_models, state_.model_hardware_ids};
     try {
         services_.start_worker([context = WorkerContext{handoff_, this}, identify = services_.identify_printer, host,
-                                models, stop, generation] {
+                                models, stop = identification_stop_.get_token(), generation] {
             identify::Identification result;
             try {
-                result = identify(host, models, stop->get_token());
+                result = identify(host, models, stop);
             } catch (const std::exception& error) {
                 result.host = host;
                 result.notes.push_back(std::string("The printer could not be asked: ") + error.what());
@@ -65,19 +63,18 @@ void PrinterInstallerApp::settle_identification_on(const std::string& host)
 
 void PrinterInstallerApp::stop_identification()
 {
-    if (identification_stop_) identification_stop_->request_stop();
-    identification_stop_.reset();
+    identification_stop_.request_stop();
+    identification_stop_ = std::stop_source(std::nostopstate);
 }
 
 void PrinterInstallerApp::_on_printer_identified(const identify::Identification& result, unsigned generation)
 {
     // An answer for a host the operator has replaced since is no longer the form's.
     if (generation != identification_generation_) return;
-    identification_stop_.reset();
-    for (const std::string& note : result.notes) runtime::log_debug("Printer identification: " + note);
+    identification_stop_ = std::stop_source(std::nostopstate);
+    identify::log_identification(result);
     state_.identification = result;
     state_.identification_note = identify::identification_summary(result);
-    runtime::log_info("Printer identification: " + state_.identification_note + ".");
     // Work that started meanwhile owns the status line and the list, also once it has ended: its
     // outcome is what the status line says then.
     if (busy() || state_.status_var != asking_status(result.host)) return;

@@ -191,7 +191,7 @@ private:
     std::optional<InputStates> inputs_before_export_;
     // The identification under way, stopped when another host replaces it or the window goes; the
     // generation tells a replaced one's answer from the current one's.
-    std::shared_ptr<std::stop_source> identification_stop_;
+    std::stop_source identification_stop_{std::nostopstate};
     unsigned identification_generation_ = 0;
 };
 

@@ -186,8 +186,7 @@ std::optional<std::string> model_the_printer_reports(const InstallCommand& comma
         found.host = host;
         found.notes.push_back(std::string("The printer could not be asked: ") + error.what());
     }
-    for (const std::string& note : found.notes) runtime::log_debug("Printer identification: " + note);
-    runtime::log_info("Printer identification: " + identify::identification_summary(found) + ".");
+    identify::log_identification(found);
     if (!found.answered) {
         console.error("The printer at " + host + " did not say what it is; give the model by name.");
         return std::nullopt;

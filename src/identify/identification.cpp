@@ -2,6 +2,7 @@
 
 #include "identify/model_match.h"
 #include "identify/printer_query.h"
+#include "runtime/run_log.h"
 
 namespace identify {
 namespace {
@@ -65,6 +66,12 @@ std::string identification_summary(const Identification& identification)
     if (identification.matched_model)
         return summary + "matched " + *identification.matched_model + " by " + identification.match_rule;
     return summary + "no model matched: " + identification.no_match_reason;
+}
+
+void log_identification(const Identification& identification)
+{
+    for (const std::string& note : identification.notes) runtime::log_debug("Printer identification: " + note);
+    runtime::log_info("Printer identification: " + identification_summary(identification) + ".");
 }
 
 }  // namespace identify

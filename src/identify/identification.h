@@ -50,8 +50,11 @@ struct QuerySettings {
 Identification identify_printer(const std::string& host, const PackageModels& models, const QuerySettings& settings,
                                 std::stop_token stop = {});
 
-// The one-line outcome for the log and the support file, e.g. "SNMP v2c: QEL MX-3050; matched QEL
-// MX-3050 PCL6 by device ID".
+// The one-line outcome for the log and the support file, e.g. "127.0.0.1 reports "QEL MX-3050" by
+// SNMP v2c (12 ms); matched QEL MX-3050 PCL6 by device ID".
 std::string identification_summary(const Identification& identification);
+
+// Writes the outcome to the log: each question and value at DEBUG, then the summary at INFO.
+void log_identification(const Identification& identification);
 
 }  // namespace identify

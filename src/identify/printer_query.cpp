@@ -46,30 +46,26 @@ std::string error_status_text(std::int32_t status)
                                                                           : number;
 }
 
-// The same address on another port: sin_port and sin6_port both lie at offset 2, in network order.
-platform::SocketAddress on_port(platform::SocketAddress address, int port)
+// How an exchange that ended without anything to read ended, as a note says it.
+std::string ended_text(ExchangeStatus status, const std::string& error_text)
 {
-    if (address.bytes.size() >= 4) {
-        address.bytes[2] = static_cast<std::byte>((port >> 8) & 0xFF);
-        address.bytes[3] = static_cast<std::byte>(port & 0xFF);
+    switch (status) {
+    case ExchangeStatus::refused: return "refused (nothing listens on that port)";
+    case ExchangeStatus::stopped: return "stopped";
+    case ExchangeStatus::failed:
+    case ExchangeStatus::answered:
+    case ExchangeStatus::timed_out: break;
     }
-    return address;
+    return "failed: " + error_text;
 }
 
-// Why an exchange ended without an answer, as a note says it.
+// Why an SNMP question got no answer, as a note says it.
 std::string no_answer_text(const platform::DatagramExchange& exchange, const QuerySettings& settings,
                            const std::string& unreadable)
 {
-    switch (exchange.status) {
-    case ExchangeStatus::refused: return "refused (nothing listens on that port)";
-    case ExchangeStatus::stopped: return "stopped";
-    case ExchangeStatus::timed_out:
-        return "no answer in " + std::to_string(settings.snmp_tries) + " tries of " +
-               milliseconds_text(settings.snmp_per_try) + (unreadable.empty() ? "" : " (ignored: " + unreadable + ")");
-    case ExchangeStatus::failed:
-    case ExchangeStatus::answered: break;
-    }
-    return "failed: " + exchange.error_text;
+    if (exchange.status != ExchangeStatus::timed_out) return ended_text(exchange.status, exchange.error_text);
+    return "no answer in " + std::to_string(settings.snmp_tries) + " tries of " + milliseconds_text(settings.snmp_per_try) +
+           (unreadable.empty() ? "" : " (ignored: " + unreadable + ")");
 }
 
 enum class SnmpOutcome { values, no_values, no_answer, refused, stopped };
@@ -183,9 +179,7 @@ bool ask_ipp(const platform::SocketAddress& address, const std::string& host, in
         if (exchange.status == ExchangeStatus::refused || exchange.status == ExchangeStatus::stopped ||
             exchange.status == ExchangeStatus::failed) {
             answer.notes.push_back(name + " to " + address.text + ":" + std::to_string(port) + ": " +
-                                   (exchange.status == ExchangeStatus::refused  ? "refused (nothing listens on that port)"
-                                    : exchange.status == ExchangeStatus::stopped ? "stopped"
-                                                                                 : "failed: " + exchange.error_text));
+                                   ended_text(exchange.status, exchange.error_text));
             return false;
         }
         std::optional<HttpResponse> http;
@@ -271,7 +265,7 @@ PrinterAnswer ask_printer(const std::string& host, const QuerySettings& settings
         // An agent that answered, or nothing listening at all: v1 would tell no more.
         if (outcome != SnmpOutcome::no_answer) break;
     }
-    if (ask_ipp(on_port(address, settings.ports.ipp), host, settings.ports.ipp, settings, stop, answer)) {
+    if (ask_ipp(platform::on_port(address, settings.ports.ipp), host, settings.ports.ipp, settings, stop, answer)) {
         answer.answered = true;
         answer.protocol = "IPP";
     }

@@ -26,6 +26,10 @@ public:
 // std::runtime_error with the system's text for other failures.
 std::vector<SocketAddress> resolve_tcp(const std::string& host, int port);
 
+// The same address with another port, for another service of the host a look-up found. An address
+// that is neither IPv4 nor IPv6 comes back unchanged.
+SocketAddress on_port(SocketAddress address, int port);
+
 // network_unreachable and host_unreachable: the system (or a router's ICMP answer) says there is
 // no way to the address, worded for the operator instead of a bare error number.
 enum class ConnectStatus { connected, refused, timed_out, network_unreachable, host_unreachable, failed };

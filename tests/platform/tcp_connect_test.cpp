@@ -75,6 +75,24 @@ TEST(TcpConnect, AListenerConnectsAndAClosedPortRefuses)
     EXPECT_EQ(refused.status, ConnectStatus::refused) << refused.error_text;
 }
 
+TEST(TcpConnect, OnPortIsTheSameAddressOnAnotherPort)
+{
+    const LoopbackPort listening(LoopbackPort::State::listening);
+    const platform::SocketAddress moved =
+        platform::on_port(platform::resolve_tcp("127.0.0.1", 515).front(), listening.port());
+    EXPECT_EQ(moved.text, "127.0.0.1");
+    EXPECT_EQ(port_in(moved), listening.port());
+    EXPECT_EQ(platform::try_connect(moved, 3s).status, ConnectStatus::connected);
+
+    const platform::SocketAddress v6 = platform::on_port(platform::resolve_tcp("::1", 515).front(), 631);
+    EXPECT_EQ(v6.bytes.size(), SOCKADDR_IN6_SIZE);
+    EXPECT_EQ(port_in(v6), 631);
+    EXPECT_EQ(v6.bytes, platform::resolve_tcp("::1", 631).front().bytes);
+
+    const std::vector<std::byte> no_address(8);
+    EXPECT_EQ(platform::on_port({no_address, "?"}, 631).bytes, no_address);
+}
+
 TEST(TcpConnect, NoAnswerEndsTheAttemptAtTheLimit)
 {
     // Nobody accepts and the queue holds next to nothing: once it is full, further attempts stay

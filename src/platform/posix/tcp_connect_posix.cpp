@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -101,6 +102,16 @@ std::vector<SocketAddress> resolve_tcp(const std::string& host, int port)
     if (result != 0) throw std::runtime_error(::gai_strerror(result));
 
     return socket_addresses(list.get(), numeric_text);
+}
+
+SocketAddress on_port(SocketAddress address, int port)
+{
+    sockaddr_storage storage{};
+    if (copy_socket_address(address.bytes, storage) == 0) return address;
+    const std::uint16_t network_port = htons(static_cast<std::uint16_t>(port));
+    const std::size_t at = storage.ss_family == AF_INET ? offsetof(sockaddr_in, sin_port) : offsetof(sockaddr_in6, sin6_port);
+    std::memcpy(address.bytes.data() + at, &network_port, sizeof network_port);
+    return address;
 }
 
 ConnectResult try_connect(const SocketAddress& address, std::chrono::milliseconds limit)

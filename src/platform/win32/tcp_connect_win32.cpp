@@ -115,6 +115,16 @@ std::vector<SocketAddress> resolve_tcp(const std::string& host, int port)
     return socket_addresses(list.get(), numeric_text);
 }
 
+SocketAddress on_port(SocketAddress address, int port)
+{
+    SOCKADDR_STORAGE storage{};
+    if (win32::copy_socket_address(address.bytes, storage) == 0) return address;
+    const u_short network_port = ::htons(static_cast<u_short>(port));
+    const std::size_t at = storage.ss_family == AF_INET ? offsetof(sockaddr_in, sin_port) : offsetof(sockaddr_in6, sin6_port);
+    std::memcpy(address.bytes.data() + at, &network_port, sizeof network_port);
+    return address;
+}
+
 ConnectResult try_connect(const SocketAddress& address, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;
